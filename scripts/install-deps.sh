@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what lbar needs to build, test and benchmark, from Debian's packages.
+set -euo pipefail
+packages=(
+  g++ cmake ninja-build pkg-config
+  nlohmann-json3-dev libsqlite3-dev libspng-dev libglm-dev libcli11-dev libpugixml-dev
+  libstb-dev fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev libproj-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+fi

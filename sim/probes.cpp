@@ -1,0 +1,135 @@
+#include "sim/probes.h"
+
+#include "geo/lbar_global_settings.h"
+#include "platform/settings_store.h"
+
+namespace lbar::sim {
+
+namespace {
+
+Value vec3(const Vec3& v) { return Value(Value::Array{Value(v.x), Value(v.y), Value(v.z)}); }
+
+Value component_names(const GameObject& o) {
+    Value a = Value::array();
+    for (const auto& c : o.components())
+        if (!c->destroyed()) a.push_back(c->type_name());
+    return a;
+}
+
+Value object_tree(const GameObject& o) {
+    Value v = Value::object();
+    v.set("name", o.name());
+    v.set("active", o.active_self());
+    v.set("components", component_names(o));
+    Value children = Value::array();
+    for (const auto& c : o.children())
+        if (!c->destroyed()) children.push_back(object_tree(*c));
+    v.set("children", std::move(children));
+    return v;
+}
+
+Value object_probe(const GameObject& o) {
+    Value v = Value::object();
+    v.set("name", o.name());
+    v.set("active", o.active_self());
+    v.set("activeInHierarchy", o.active_in_hierarchy());
+    v.set("position", vec3(o.position()));
+    v.set("rotation", vec3(o.euler_angles()));
+    v.set("scale", vec3(o.local_scale()));
+    v.set("components", component_names(o));
+    v.set("localPosition", vec3(o.local_position()));
+    // Widget values (text, sprite, toggles, choice lists) come from components that
+    // expose fields under those names.
+    for (const auto& c : o.components()) {
+        if (c->destroyed()) continue;
+        for (const char* key : {"text", "sprite", "isOn", "value", "options", "interactable"})
+            if (const FieldInfo* f = c->type().find_field(key); f && !v.find(key)) v.set(key, f->get(*c));
+    }
+    return v;
+}
+
+Value component_probe(const Component& c) {
+    Value v = Value::object();
+    for (const auto& f : c.type().fields) v.set(f.name, f.get(c));
+    return v;
+}
+
+Value time_probe(const GameTime& t) {
+    Value v = Value::object();
+    v.set("time", t.time);
+    v.set("unscaledTime", t.unscaled_time);
+    v.set("timeScale", t.time_scale);
+    v.set("frameCount", t.frame_count);
+    v.set("targetFrameRate", t.target_frame_rate);
+    return v;
+}
+
+}  // namespace
+
+Value settings_snapshot(const SettingsStore& store) {
+    Value v = Value::object();
+    for (const auto& [key, entry] : store.all()) {
+        Value e = Value::object();
+        e.set("type", SettingsStore::type_name(SettingsStore::type_of(entry)));
+        std::visit([&](const auto& x) { e.set("value", Value(x)); }, entry);
+        v.set(key, std::move(e));
+    }
+    return v;
+}
+
+std::optional<Value> take_probe(Engine& engine, const std::string& target, std::string& why) {
+    if (target == "@globals") return geo::LBARGlobalSettings::Snapshot();
+    if (target == "@settings") return settings_snapshot(engine.settings());
+    if (target == "@time") return time_probe(engine.time());
+    if (target == "@scene") {
+        Value v = Value::object();
+        v.set("name", engine.active_scene_name());
+        Value objects = Value::array();
+        for (const auto& r : engine.roots())
+            if (!r->destroyed()) objects.push_back(object_tree(*r));
+        v.set("objects", std::move(objects));
+        return v;
+    }
+    if (!target.empty() && target[0] == '@') {
+        why = "unknown probe \"" + target + "\" (@globals, @settings, @scene, @time)";
+        return std::nullopt;
+    }
+    if (target[0] == '#') {
+        const std::string type = target.substr(1);
+        if (!engine.types().find(type)) {
+            why = "probe " + target + ": no component type \"" + type + "\"";
+            return std::nullopt;
+        }
+        Component* c = engine.find_component(type);
+        if (!c) {
+            why = "probe " + target + ": no active object carries " + type;
+            return std::nullopt;
+        }
+        return object_probe(c->game_object());
+    }
+    if (const auto colon = target.rfind(':'); colon != std::string::npos) {
+        const std::string path = target.substr(0, colon);
+        const std::string type = target.substr(colon + 1);
+        GameObject* o = path.size() > 1 && path[0] == '#' ? nullptr : engine.find_any(path);
+        if (path.size() > 1 && path[0] == '#')
+            if (Component* c = engine.find_component(path.substr(1))) o = &c->game_object();
+        if (!o) {
+            why = "probe " + target + ": no object \"" + path + "\"";
+            return std::nullopt;
+        }
+        Component* c = o->get_component(type);
+        if (!c) {
+            why = "probe " + target + ": object \"" + path + "\" has no " + type + " component";
+            return std::nullopt;
+        }
+        return component_probe(*c);
+    }
+    GameObject* o = engine.find_any(target);
+    if (!o) {
+        why = "probe " + target + ": no object \"" + target + "\"";
+        return std::nullopt;
+    }
+    return object_probe(*o);
+}
+
+}  // namespace lbar::sim

@@ -1,0 +1,18 @@
+#pragma once
+// Snapshots of the running module for `probe` events.
+#include <optional>
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/value.h"
+
+namespace lbar::sim {
+
+// "@globals", "@settings", "@scene", "@time", an object path (inactive objects too),
+// "#Type" (the first active object with that component) or "PATH:Type" (that
+// component's fields). Empty when the target does not exist; `why` says what is missing.
+std::optional<Value> take_probe(Engine& engine, const std::string& target, std::string& why);
+
+Value settings_snapshot(const SettingsStore& store);
+
+}  // namespace lbar::sim

@@ -1,0 +1,63 @@
+#include "sim/recorder.h"
+
+#include <stdexcept>
+
+#include "platform/json.h"
+
+namespace lbar::sim {
+
+namespace fs = std::filesystem;
+
+Recorder::Recorder(const fs::path& out_dir) : out_dir_(out_dir) {
+    std::error_code ec;
+    fs::create_directories(out_dir_, ec);
+    events_.open(out_dir_ / "events.jsonl", std::ios::binary | std::ios::trunc);
+    if (!events_) throw std::runtime_error((out_dir_ / "events.jsonl").string() + ": cannot be created");
+}
+
+void Recorder::line(std::string_view type, Value::Object fields) {
+    Value v = Value::object();
+    v.set("frame", frame_);
+    v.set("time", time_);
+    v.set("type", std::string(type));
+    for (auto& [k, f] : fields) v.set(k, std::move(f));
+    events_ << to_json(v) << '\n';
+}
+
+void Recorder::log(std::string_view level, std::string_view text) {
+    if (level == "error") error_logs_.emplace_back(text);
+    line("log", {{"level", std::string(level)}, {"text", std::string(text)}});
+}
+
+void Recorder::scene(const std::string& name) {
+    scenes_.push_back(name);
+    line("scene", {{"name", name}});
+}
+
+void Recorder::host_message(std::string_view message) {
+    host_messages_.emplace_back(message);
+    line("host", {{"message", std::string(message)}});
+}
+
+void Recorder::probe(const std::string& target, Value value) {
+    line("probe", {{"target", target}, {"value", std::move(value)}});
+}
+
+void Recorder::app_event(std::string_view type) { line(type, {}); }
+
+void Recorder::error(std::string_view text) { line("error", {{"text", std::string(text)}}); }
+
+void Recorder::write_report(Value report) const {
+    const fs::path file = out_dir_ / "report.json";
+    const fs::path tmp = out_dir_ / "report.json.tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) throw std::runtime_error(tmp.string() + ": cannot be created");
+        out << to_json(report, 2) << '\n';
+        out.flush();
+        if (!out) throw std::runtime_error(tmp.string() + ": write failed");
+    }
+    fs::rename(tmp, file);
+}
+
+}  // namespace lbar::sim

@@ -1,0 +1,241 @@
+#include "sim/runner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+
+#include "module.h"
+#include "platform/app_data.h"
+#include "platform/content.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/host_bridge.h"
+#include "platform/log.h"
+#include "platform/settings_store.h"
+#include "sim/probes.h"
+#include "sim/recorder.h"
+
+namespace lbar::sim {
+
+namespace fs = std::filesystem;
+
+fs::path builtin_content_dir() {
+    std::error_code ec;
+    const fs::path installed = LBAR_INSTALLED_CONTENT_DIR;
+    const fs::path source = LBAR_CONTENT_DIR;
+    if (fs::is_directory(source / "scenes", ec)) return source;
+    return installed;
+}
+
+fs::path builtin_demo_scenario() { return builtin_content_dir() / "demo" / "scenario.json"; }
+
+namespace {
+
+// The simulated device and host: applies the scenario's events when they are due.
+class DevicePlayer {
+public:
+    DevicePlayer(const Scenario& s, Engine& engine, Recorder& rec, SimulatedLocationProvider& location,
+                 SimulatedDeviceSensors& device)
+        : scenario_(s), engine_(engine), rec_(rec), location_(location), device_(device) {}
+
+    // Step 1 of a frame: touches age, then every event due by this frame's start.
+    void apply_due() {
+        auto& touches = device_.mutable_touches();
+        std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
+        for (auto& t : touches) t.phase = TouchPhase::Ended;
+        const double now = engine_.time().unscaled_time;
+        while (next_ < scenario_.events.size() && scenario_.events[next_].at <= now + 1e-9)
+            apply(scenario_.events[next_++]);
+    }
+
+    bool all_applied() const { return next_ >= scenario_.events.size(); }
+
+private:
+    void apply(const ScenarioEvent& ev) {
+        using K = ScenarioEvent::Kind;
+        switch (ev.kind) {
+            case K::Host: {
+                const auto& m = std::get<MessageEvent>(ev.payload);
+                engine_.host().deliver(engine_, m.object, m.operation, m.text);
+                break;
+            }
+            case K::Send: {
+                const auto& m = std::get<MessageEvent>(ev.payload);
+                if (GameObject* o = engine_.find(m.object))
+                    engine_.send_message(*o, m.operation, Value(m.text));
+                else
+                    engine_.log().error("SendMessage " + m.operation + ": no active object \"" + m.object + "\"");
+                break;
+            }
+            case K::Control: {
+                const auto& c = std::get<ControlEvent>(ev.payload);
+                if (!engine_.host().deliver_control(c.word))
+                    rec_.error("event " + std::to_string(ev.index) + ": control \"" + c.word +
+                               "\": no control receiver in scene \"" + engine_.active_scene_name() + "\"");
+                break;
+            }
+            case K::Location: {
+                const auto& l = std::get<LocationEvent>(ev.payload);
+                location_.set_fix(l.lat, l.lon);
+                break;
+            }
+            case K::Attitude: {
+                const auto& a = std::get<AttitudeEvent>(ev.payload);
+                device_.set_attitude(Quat(a.xyzw[3], a.xyzw[0], a.xyzw[1], a.xyzw[2]));
+                break;
+            }
+            case K::Tap: {
+                const auto& t = std::get<TapEvent>(ev.payload);
+                device_.mutable_touches().push_back(Touch{next_finger_++, Vec2(t.x, t.y), TouchPhase::Began});
+                break;
+            }
+            case K::App: engine_.set_app_paused(std::get<AppEvent>(ev.payload).background); break;
+            case K::Probe: {
+                const auto& p = std::get<ProbeEvent>(ev.payload);
+                std::string why;
+                if (auto v = take_probe(engine_, p.target, why))
+                    rec_.probe(p.target, std::move(*v));
+                else
+                    rec_.error("event " + std::to_string(ev.index) + ": " + why);
+                break;
+            }
+        }
+    }
+
+    const Scenario& scenario_;
+    Engine& engine_;
+    Recorder& rec_;
+    SimulatedLocationProvider& location_;
+    SimulatedDeviceSensors& device_;
+    std::size_t next_ = 0;
+    int next_finger_ = 0;
+};
+
+void seed_settings(SettingsStore& store, const Scenario& s) {
+    for (const auto& [key, entry] : s.settings) {
+        if (store.has(key)) continue;  // the store's own value wins: it survived a restart
+        std::visit(
+            [&, k = key](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::int64_t>)
+                    store.set_int(k, v);
+                else if constexpr (std::is_same_v<T, float>)
+                    store.set_float(k, v);
+                else
+                    store.set_text(k, v);
+            },
+            entry);
+    }
+}
+
+}  // namespace
+
+RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std::ostream& progress) {
+    // Everything that can be wrong with the inputs is found before the first frame.
+    std::unique_ptr<Content> content;
+    const fs::path content_dir = options.content_dir.value_or(builtin_content_dir());
+    try {
+        content = std::make_unique<Content>(content_dir);
+    } catch (const ContentError& e) {
+        throw ScenarioError(e.what());
+    }
+
+    Log log;
+    HostBridge host;
+    SimulatedLocationProvider location;
+    SimulatedDeviceSensors device;
+    device.set_culture(Culture::from_name(scenario.device.locale));
+    if (scenario.device.location) location.set_fix((*scenario.device.location)[0], (*scenario.device.location)[1]);
+
+    const fs::path data_dir = options.data_dir.value_or(options.out_dir / "appdata");
+    std::unique_ptr<SettingsStore> settings;
+    try {
+        settings = std::make_unique<SettingsStore>(data_dir / "settings.db");
+    } catch (const SettingsError& e) {
+        throw ScenarioError(e.what());
+    }
+    AppDataFolder app_data(data_dir);
+
+    EngineOptions eo;
+    eo.seed = options.seed.value_or(scenario.seed);
+    eo.target_frame_rate = scenario.fps;
+    Engine engine(EngineServices{log, *content, *settings, app_data, host, location, device}, eo);
+    register_module_types(engine.types());
+
+    auto problems = content->validate(engine.types());
+    if (!content->scene(scenario.start_scene))
+        problems.push_back(content_dir.string() + ": no scene \"" + scenario.start_scene +
+                           "\" (the scenario's start_scene)");
+    if (!problems.empty()) {
+        std::string msg = "the content cannot be used:";
+        for (const auto& p : problems) msg += "\n  " + p;
+        throw ScenarioError(msg);
+    }
+
+    Recorder rec(options.out_dir);
+    log.set_sink([&](LogLevel level, std::string_view text) { rec.log(log_level_name(level), text); });
+    host.set_outbound_sink([&](std::string_view m) { rec.host_message(m); });
+    engine.set_app_event_sink([&](std::string_view what) { rec.app_event(what); });
+    bool until_reached = false;
+    engine.set_scene_listener([&](const std::string& name) {
+        rec.scene(name);
+        if (scenario.until_scene && name == *scenario.until_scene) until_reached = true;
+    });
+
+    seed_settings(*settings, scenario);
+    ModuleSession session(engine);
+    DevicePlayer player(scenario, engine, rec, location, device);
+    engine.set_input_hook([&] { player.apply_due(); });
+
+    rec.set_clock(0, 0);
+    engine.activate_scene_now(scenario.start_scene);
+
+    const auto limit = scenario.time_limit();
+    const auto wall_start = std::chrono::steady_clock::now();
+    auto last_progress = wall_start;
+    bool printed_progress = false;
+    while (true) {
+        const double now = engine.time().unscaled_time;
+        if (limit && now + 1e-9 >= *limit) break;
+        rec.set_clock(engine.time().frame_count, now);
+        engine.step();
+        if (engine.quit_requested() || until_reached) break;
+        if (!options.quiet) {
+            // Progress is about the person waiting, so it alone reads the real clock.
+            const auto wall = std::chrono::steady_clock::now();
+            if (wall - last_progress >= std::chrono::seconds(1)) {
+                last_progress = wall;
+                printed_progress = true;
+                progress << "\rlbar: frame " << engine.time().frame_count << ", " << engine.time().unscaled_time
+                         << " s simulated, scene " << engine.active_scene_name() << std::flush;
+            }
+        }
+    }
+    if (printed_progress) progress << '\n';
+
+    RunSummary summary;
+    summary.frames = engine.time().frame_count;
+    summary.time = engine.time().unscaled_time;
+    summary.scene = engine.active_scene_name();
+    summary.quit = engine.quit_requested();
+
+    Value report = Value::object();
+    report.set("frames", summary.frames);
+    report.set("time", summary.time);
+    report.set("scene", summary.scene);
+    Value scenes = Value::array();
+    for (const auto& s : rec.scenes()) scenes.push_back(s);
+    report.set("scenes", std::move(scenes));
+    Value msgs = Value::array();
+    for (const auto& m : rec.host_messages()) msgs.push_back(m);
+    report.set("host_messages", std::move(msgs));
+    report.set("settings", settings_snapshot(*settings));
+    Value errors = Value::array();
+    for (const auto& e : rec.error_logs()) errors.push_back(e);
+    report.set("errors", std::move(errors));
+    rec.flush();
+    rec.write_report(std::move(report));
+    return summary;
+}
+
+}  // namespace lbar::sim

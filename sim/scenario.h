@@ -1,0 +1,85 @@
+#pragma once
+// A scenario: the device, the settings to seed, and the timed events that play the
+// host and the device during a run.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/settings_store.h"
+
+namespace lbar::sim {
+
+// A scenario or content problem found before the run starts: the message names the
+// file, the place and what is wrong.
+class ScenarioError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct DeviceSetup {
+    std::array<int, 2> screen{1080, 2340};
+    std::string locale = "en-US";
+    std::optional<std::array<double, 2>> location;  // (lat, lon)
+};
+
+struct MessageEvent {  // host and send
+    std::string object;
+    std::string operation;
+    std::string text;
+};
+struct ControlEvent {
+    std::string word;
+};
+struct LocationEvent {
+    double lat = 0;
+    double lon = 0;
+};
+struct AttitudeEvent {
+    std::array<float, 4> xyzw{0, 0, 0, 1};
+};
+struct TapEvent {
+    float x = 0;
+    float y = 0;
+};
+struct AppEvent {
+    bool background = false;
+};
+struct ProbeEvent {
+    std::string target;
+};
+
+struct ScenarioEvent {
+    enum class Kind { Host, Control, Send, Location, Attitude, Tap, App, Probe };
+    double at = 0;
+    Kind kind = Kind::Host;
+    std::size_t index = 0;  // position in the file's "events" list
+    std::variant<MessageEvent, ControlEvent, LocationEvent, AttitudeEvent, TapEvent, AppEvent, ProbeEvent> payload;
+};
+
+struct Scenario {
+    std::filesystem::path file;  // empty for a scenario made in code
+    std::uint64_t seed = 1;
+    int fps = 60;
+    std::string start_scene = "Start";
+    std::optional<double> duration;
+    std::optional<std::string> until_scene;
+    DeviceSetup device;
+    std::vector<std::pair<std::string, SettingsStore::Entry>> settings;
+    std::vector<ScenarioEvent> events;  // in file order
+
+    // Seconds of simulated time the run lasts at most: the duration, or one second
+    // after the last event when neither duration nor until_scene is given.
+    std::optional<double> time_limit() const;
+};
+
+// Throws ScenarioError naming the file, the line and column or the event, and what
+// is wrong.
+Scenario read_scenario_file(const std::filesystem::path& file);
+Scenario read_scenario_text(const std::string& text, const std::string& file_label);
+
+}  // namespace lbar::sim

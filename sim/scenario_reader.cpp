@@ -1,0 +1,235 @@
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/json.h"
+#include "sim/scenario.h"
+
+namespace lbar::sim {
+
+namespace {
+
+struct Reader {
+    const std::string& label;
+
+    [[noreturn]] void fail(const std::string& where, const std::string& what) const {
+        throw ScenarioError(label + ": " + where + ": " + what);
+    }
+
+    double number(const Value& v, const std::string& where) const {
+        if (!v.is_number()) fail(where, "expected a number, got " + std::string(Value::kind_name(v.kind())));
+        const double d = v.as_double();
+        if (!std::isfinite(d)) fail(where, "the number is not finite");
+        return d;
+    }
+
+    std::string text(const Value& v, const std::string& where) const {
+        if (!v.is_string()) fail(where, "expected a text, got " + std::string(Value::kind_name(v.kind())));
+        return v.as_string();
+    }
+
+    std::vector<double> numbers(const Value& v, std::size_t n, const std::string& where,
+                                const std::string& shape) const {
+        if (!v.is_array() || v.as_array().size() != n) fail(where, "expected " + shape);
+        std::vector<double> out;
+        for (const auto& e : v.as_array()) {
+            if (!e.is_number()) fail(where, "expected " + shape);
+            out.push_back(number(e, where));
+        }
+        return out;
+    }
+
+    std::array<double, 2> lat_lon(const Value& v, const std::string& where) const {
+        auto n = numbers(v, 2, where, "[latitude, longitude]");
+        if (n[0] < -90 || n[0] > 90) fail(where, "latitude must be between -90 and 90");
+        if (n[1] < -180 || n[1] > 180) fail(where, "longitude must be between -180 and 180");
+        return {n[0], n[1]};
+    }
+
+    MessageEvent message(const Value& v, const std::string& where) const {
+        const char* shape = "[object, operation, text]";
+        if (!v.is_array() || v.as_array().size() != 3) fail(where, std::string("expected ") + shape);
+        for (const auto& e : v.as_array())
+            if (!e.is_string()) fail(where, std::string("expected ") + shape + " (three texts)");
+        const auto& a = v.as_array();
+        if (a[0].as_string().empty()) fail(where, "the object name is empty");
+        if (a[1].as_string().empty()) fail(where, "the operation name is empty");
+        return {a[0].as_string(), a[1].as_string(), a[2].as_string()};
+    }
+
+    ScenarioEvent event(const Value& v, std::size_t index) const {
+        const std::string where = "event " + std::to_string(index);
+        if (!v.is_object()) fail(where, "an event is a JSON object");
+        ScenarioEvent ev;
+        ev.index = index;
+        const Value* at = v.find("at");
+        if (!at) fail(where, "\"at\" (seconds) is missing");
+        ev.at = number(*at, where + " \"at\"");
+        if (ev.at < 0) fail(where, "\"at\" must not be negative");
+        static const std::pair<const char*, ScenarioEvent::Kind> kinds[] = {
+            {"host", ScenarioEvent::Kind::Host},         {"control", ScenarioEvent::Kind::Control},
+            {"send", ScenarioEvent::Kind::Send},         {"location", ScenarioEvent::Kind::Location},
+            {"attitude", ScenarioEvent::Kind::Attitude}, {"tap", ScenarioEvent::Kind::Tap},
+            {"app", ScenarioEvent::Kind::App},           {"probe", ScenarioEvent::Kind::Probe}};
+        const Value* payload = nullptr;
+        std::string kind_name;
+        for (const auto& [key, val] : v.as_object()) {
+            if (key == "at") continue;
+            bool known = false;
+            for (const auto& [name, kind] : kinds)
+                if (key == name) {
+                    if (payload) fail(where, "has two kinds, \"" + kind_name + "\" and \"" + key + "\"");
+                    payload = &val;
+                    kind_name = key;
+                    ev.kind = kind;
+                    known = true;
+                }
+            if (!known) fail(where, "unknown event kind \"" + key + "\"");
+        }
+        if (!payload) fail(where, "has no kind (host, control, send, location, attitude, tap, app, probe)");
+        const std::string w = where + " (\"" + kind_name + "\")";
+        switch (ev.kind) {
+            case ScenarioEvent::Kind::Host:
+            case ScenarioEvent::Kind::Send: ev.payload = message(*payload, w); break;
+            case ScenarioEvent::Kind::Control: {
+                const std::string word = text(*payload, w);
+                if (word != "pause" && word != "resume" && word != "unload" && word != "quit")
+                    fail(w, "the control word must be \"pause\", \"resume\", \"unload\" or \"quit\"");
+                ev.payload = ControlEvent{word};
+                break;
+            }
+            case ScenarioEvent::Kind::Location: {
+                auto ll = lat_lon(*payload, w);
+                ev.payload = LocationEvent{ll[0], ll[1]};
+                break;
+            }
+            case ScenarioEvent::Kind::Attitude: {
+                auto q = numbers(*payload, 4, w, "[x, y, z, w]");
+                const double len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+                if (len < 1e-6) fail(w, "the attitude quaternion has zero length");
+                AttitudeEvent a;
+                for (int i = 0; i < 4; ++i) a.xyzw[static_cast<std::size_t>(i)] = static_cast<float>(q[static_cast<std::size_t>(i)] / len);
+                ev.payload = a;
+                break;
+            }
+            case ScenarioEvent::Kind::Tap: {
+                auto p = numbers(*payload, 2, w, "[x, y] (screen pixels)");
+                ev.payload = TapEvent{static_cast<float>(p[0]), static_cast<float>(p[1])};
+                break;
+            }
+            case ScenarioEvent::Kind::App: {
+                const std::string s = text(*payload, w);
+                if (s != "background" && s != "foreground") fail(w, "must be \"background\" or \"foreground\"");
+                ev.payload = AppEvent{s == "background"};
+                break;
+            }
+            case ScenarioEvent::Kind::Probe: {
+                const std::string t = text(*payload, w);
+                if (t.empty()) fail(w, "the probe target is empty");
+                ev.payload = ProbeEvent{t};
+                break;
+            }
+        }
+        return ev;
+    }
+
+    SettingsStore::Entry setting(const std::string& key, const Value& v) const {
+        const std::string where = "settings \"" + key + "\"";
+        if (!v.is_object() || v.as_object().size() != 1)
+            fail(where, "expected {\"int\": n}, {\"float\": x} or {\"text\": \"...\"}");
+        const auto& [type, val] = v.as_object().front();
+        if (type == "int") {
+            if (val.kind() != Value::Kind::Int) fail(where, "an int setting needs a whole number");
+            return val.as_int();
+        }
+        if (type == "float") return static_cast<float>(number(val, where));
+        if (type == "text") return text(val, where);
+        fail(where, "unknown setting type \"" + type + "\" (int, float or text)");
+    }
+
+    Scenario scenario(const Value& root) const {
+        if (!root.is_object()) fail("top level", "a scenario is a JSON object");
+        Scenario s;
+        for (const auto& [key, v] : root.as_object()) {
+            if (key == "seed") {
+                if (v.kind() != Value::Kind::Int || v.as_int() < 0) fail("\"seed\"", "expected a whole number >= 0");
+                s.seed = static_cast<std::uint64_t>(v.as_int());
+            } else if (key == "fps") {
+                if (v.kind() != Value::Kind::Int || v.as_int() < 1 || v.as_int() > 1000)
+                    fail("\"fps\"", "expected a whole number from 1 to 1000");
+                s.fps = static_cast<int>(v.as_int());
+            } else if (key == "start_scene") {
+                s.start_scene = text(v, "\"start_scene\"");
+            } else if (key == "duration") {
+                s.duration = number(v, "\"duration\"");
+                if (*s.duration <= 0) fail("\"duration\"", "must be more than 0 seconds");
+            } else if (key == "until_scene") {
+                s.until_scene = text(v, "\"until_scene\"");
+            } else if (key == "device") {
+                if (!v.is_object()) fail("\"device\"", "expected an object");
+                for (const auto& [dk, dv] : v.as_object()) {
+                    const std::string w = "\"device." + dk + "\"";
+                    if (dk == "screen") {
+                        auto n = numbers(dv, 2, w, "[width, height] in pixels");
+                        if (n[0] < 1 || n[1] < 1 || n[0] > 16384 || n[1] > 16384)
+                            fail(w, "width and height must be from 1 to 16384");
+                        s.device.screen = {static_cast<int>(n[0]), static_cast<int>(n[1])};
+                    } else if (dk == "locale") {
+                        s.device.locale = text(dv, w);
+                    } else if (dk == "location") {
+                        s.device.location = lat_lon(dv, w);
+                    } else {
+                        fail(w, "unknown device field");
+                    }
+                }
+            } else if (key == "settings") {
+                if (!v.is_object()) fail("\"settings\"", "expected an object of key -> {type: value}");
+                for (const auto& [sk, sv] : v.as_object()) s.settings.emplace_back(sk, setting(sk, sv));
+            } else if (key == "events") {
+                if (!v.is_array()) fail("\"events\"", "expected a list");
+                for (std::size_t i = 0; i < v.as_array().size(); ++i) s.events.push_back(event(v.as_array()[i], i));
+            } else if (key == "description" || key == "name") {
+                // Free text for the reader of the file.
+            } else {
+                fail("\"" + key + "\"", "unknown scenario field");
+            }
+        }
+        return s;
+    }
+};
+
+}  // namespace
+
+std::optional<double> Scenario::time_limit() const {
+    if (duration) return duration;
+    if (until_scene) return std::nullopt;
+    double last = 0;
+    for (const auto& e : events) last = std::max(last, e.at);
+    return last + 1.0;
+}
+
+Scenario read_scenario_text(const std::string& text, const std::string& file_label) {
+    Value root;
+    try {
+        root = parse_json(text);
+    } catch (const JsonError& e) {
+        throw ScenarioError(file_label + ":" + std::to_string(e.line()) + ":" + std::to_string(e.column()) +
+                            ": not valid JSON: " + e.what());
+    }
+    return Reader{file_label}.scenario(root);
+}
+
+Scenario read_scenario_file(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        throw ScenarioError(file.string() + ": no such scenario file");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ScenarioError(file.string() + ": cannot be read");
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    Scenario s = read_scenario_text(ss.str(), file.string());
+    s.file = file;
+    return s;
+}
+
+}  // namespace lbar::sim

@@ -1,0 +1,40 @@
+#pragma once
+// The app data folder: the files the module keeps between runs (photos, saved
+// images), by the names module code gives them. Whole-file writes replace the old
+// file atomically, so a crash leaves the old file or the new one, never part of one.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace lbar {
+
+class AppDataFolder {
+public:
+    explicit AppDataFolder(std::filesystem::path root);
+
+    const std::filesystem::path& root() const { return root_; }
+
+    // Writes the whole file, creating the folder (and any sub folder the name holds)
+    // when missing. Throws std::runtime_error naming the file when it cannot.
+    void write_file(std::string_view name, std::span<const std::uint8_t> bytes);
+    void write_text(std::string_view name, std::string_view text);
+
+    // The file's bytes; absent when there is no file by that name. Throws
+    // std::runtime_error naming the file when it exists but cannot be read.
+    std::optional<std::vector<std::uint8_t>> read_file(std::string_view name) const;
+    // True when a regular file by that name exists.
+    bool exists(std::string_view name) const;
+
+    // The path of a name inside the folder. Leading slashes are dropped
+    // ("/best.png" is best.png in the folder); a name that is empty, names no file, or
+    // would leave the folder ("..", a root) throws std::invalid_argument.
+    std::filesystem::path resolve(std::string_view name) const;
+
+private:
+    std::filesystem::path root_;
+};
+
+}  // namespace lbar

@@ -1,0 +1,211 @@
+#include "platform/content.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/json.h"
+#include "platform/registry.h"
+
+namespace lbar {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> read_text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Resource and template paths come from content and module code: keep them inside
+// their folder.
+bool is_safe_relative(std::string_view p) {
+    if (p.empty() || p.front() == '/' || p.front() == '\\') return false;
+    for (const auto& part : fs::path(std::string(p)))
+        if (part == "..") return false;
+    return true;
+}
+
+void check_vector(const Value& obj, const char* key, const std::string& where,
+                  std::vector<std::string>& problems) {
+    const Value* v = obj.find(key);
+    if (!v) return;
+    bool ok = v->is_array() && v->as_array().size() == 3;
+    if (ok)
+        for (const auto& e : v->as_array()) ok = ok && e.is_number();
+    if (!ok) problems.push_back(where + ": \"" + key + "\" must be [x, y, z]");
+}
+
+void check_object(const Value& obj, const TypeRegistry& types, const Content& content,
+                  const std::string& where, std::vector<std::string>& problems) {
+    if (!obj.is_object()) {
+        problems.push_back(where + ": an object must be a JSON object");
+        return;
+    }
+    const Value* name = obj.find("name");
+    const Value* tmpl = obj.find("template");
+    if (!tmpl && (!name || !name->is_string()))
+        problems.push_back(where + ": \"name\" (text) is missing");
+    if (tmpl) {
+        if (!tmpl->is_string())
+            problems.push_back(where + ": \"template\" must be a text");
+        else if (!content.template_object(tmpl->as_string()))
+            problems.push_back(where + ": no template \"" + tmpl->as_string() + "\"");
+    }
+    const std::string here =
+        where + (name && name->is_string() ? " \"" + name->as_string() + "\"" : std::string());
+    if (const Value* a = obj.find("active"); a && !a->is_bool())
+        problems.push_back(here + ": \"active\" must be true or false");
+    if (const Value* t = obj.find("tag"); t && !t->is_string())
+        problems.push_back(here + ": \"tag\" must be a text");
+    check_vector(obj, "position", here, problems);
+    check_vector(obj, "rotation", here, problems);
+    check_vector(obj, "scale", here, problems);
+    if (const Value* comps = obj.find("components")) {
+        if (!comps->is_array()) {
+            problems.push_back(here + ": \"components\" must be a list");
+        } else {
+            for (std::size_t i = 0; i < comps->as_array().size(); ++i) {
+                const Value& c = comps->as_array()[i];
+                const std::string cw = here + " component " + std::to_string(i);
+                const Value* type = c.is_object() ? c.find("type") : nullptr;
+                if (!type || !type->is_string()) {
+                    problems.push_back(cw + ": \"type\" (text) is missing");
+                    continue;
+                }
+                const TypeInfo* info = types.find(type->as_string());
+                if (!info) {
+                    problems.push_back(cw + ": unknown component type \"" + type->as_string() + "\"");
+                    continue;
+                }
+                if (const Value* fields = c.find("fields")) {
+                    if (!fields->is_object()) {
+                        problems.push_back(cw + ": \"fields\" must be an object");
+                        continue;
+                    }
+                    for (const auto& [k, v] : fields->as_object())
+                        if (!info->find_field(k))
+                            problems.push_back(cw + " (" + info->name + "): unknown field \"" + k + "\"");
+                }
+            }
+        }
+    }
+    if (const Value* children = obj.find("children")) {
+        if (!children->is_array()) {
+            problems.push_back(here + ": \"children\" must be a list");
+        } else {
+            for (const auto& ch : children->as_array()) check_object(ch, types, content, here, problems);
+        }
+    }
+}
+
+}  // namespace
+
+Content::Content(fs::path root) : root_(std::move(root)) {
+    std::error_code ec;
+    if (!fs::is_directory(root_, ec))
+        throw ContentError("content folder " + root_.string() + " does not exist");
+    if (!fs::is_directory(root_ / "scenes", ec))
+        throw ContentError("content folder " + root_.string() + " has no scenes folder");
+}
+
+const Value* Content::load_cached(const fs::path& file) const {
+    auto it = cache_.find(file);
+    if (it != cache_.end()) return it->second ? &*it->second : nullptr;
+    auto text = read_text(file);
+    if (!text) {
+        cache_[file] = std::nullopt;
+        return nullptr;
+    }
+    try {
+        auto& slot = cache_[file];
+        slot = parse_json(*text);
+        return &*slot;
+    } catch (const JsonError& e) {
+        cache_.erase(file);
+        throw ContentError(file.string() + ":" + std::to_string(e.line()) + ":" +
+                           std::to_string(e.column()) + ": " + e.what());
+    }
+}
+
+const Value* Content::scene(std::string_view name) const {
+    if (!is_safe_relative(name) || name.find('/') != std::string_view::npos) return nullptr;
+    return load_cached(root_ / "scenes" / (std::string(name) + ".json"));
+}
+
+const Value* Content::template_object(std::string_view path) const {
+    if (!is_safe_relative(path)) return nullptr;
+    return load_cached(root_ / "templates" / (std::string(path) + ".json"));
+}
+
+std::optional<fs::path> Content::resource_file(std::string_view path) const {
+    if (!is_safe_relative(path)) return std::nullopt;
+    const fs::path base = root_ / "resources" / std::string(path);
+    std::error_code ec;
+    if (fs::is_regular_file(base, ec)) return base;
+    const fs::path dir = base.parent_path();
+    if (!fs::is_directory(dir, ec)) return std::nullopt;
+    // Resources are addressed without their extension; the first match by name wins.
+    std::vector<fs::path> matches;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.is_regular_file() && e.path().stem() == base.filename()) matches.push_back(e.path());
+    if (matches.empty()) return std::nullopt;
+    std::sort(matches.begin(), matches.end());
+    return matches.front();
+}
+
+std::optional<std::string> Content::text_resource(std::string_view path) const {
+    auto file = resource_file(path);
+    return file ? read_text(*file) : std::nullopt;
+}
+
+std::vector<std::string> Content::scene_names() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(root_ / "scenes", ec))
+        if (e.is_regular_file() && e.path().extension() == ".json") names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> Content::validate(const TypeRegistry& types) const {
+    std::vector<std::string> problems;
+    auto check_file = [&](const fs::path& file, bool is_scene) {
+        const Value* v = nullptr;
+        try {
+            v = load_cached(file);
+        } catch (const ContentError& e) {
+            problems.push_back(e.what());
+            return;
+        }
+        if (!v) return;
+        const std::string where = file.string();
+        if (!is_scene) {
+            check_object(*v, types, *this, where + ": template", problems);
+            return;
+        }
+        const Value* objects = v->is_object() ? v->find("objects") : nullptr;
+        if (!objects || !objects->is_array()) {
+            problems.push_back(where + ": a scene is a JSON object with an \"objects\" list");
+            return;
+        }
+        for (const auto& o : objects->as_array()) check_object(o, types, *this, where + ": object", problems);
+    };
+    std::error_code ec;
+    for (const auto& name : scene_names()) check_file(root_ / "scenes" / (name + ".json"), true);
+    const fs::path tdir = root_ / "templates";
+    if (fs::is_directory(tdir, ec)) {
+        std::vector<fs::path> files;
+        for (const auto& e : fs::recursive_directory_iterator(tdir, ec))
+            if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& f : files) check_file(f, false);
+    }
+    return problems;
+}
+
+}  // namespace lbar

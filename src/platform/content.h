@@ -1,0 +1,48 @@
+#pragma once
+// The content folder: scenes (scenes/<Name>.json), templates (templates/<path>.json)
+// and resources (resources/<path>, found with or without their file extension).
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/value.h"
+
+namespace lbar {
+
+class TypeRegistry;
+
+class ContentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Content {
+public:
+    // Throws ContentError when the folder does not exist or has no scenes folder.
+    explicit Content(std::filesystem::path root);
+
+    const std::filesystem::path& root() const { return root_; }
+
+    // The scene's description, or null when there is no such scene. Throws
+    // ContentError (file, line, column, what) when its file does not parse.
+    const Value* scene(std::string_view name) const;
+    const Value* template_object(std::string_view path) const;
+    std::optional<std::string> text_resource(std::string_view path) const;
+    std::optional<std::filesystem::path> resource_file(std::string_view path) const;
+    std::vector<std::string> scene_names() const;
+
+    // Reads every scene and template and checks their shape and component types and
+    // fields against the registry. Each problem: "<file>: <where>: <what>".
+    std::vector<std::string> validate(const TypeRegistry& types) const;
+
+private:
+    const Value* load_cached(const std::filesystem::path& file) const;
+    std::filesystem::path root_;
+    mutable std::map<std::filesystem::path, std::optional<Value>> cache_;
+};
+
+}  // namespace lbar

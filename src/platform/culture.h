@@ -1,0 +1,35 @@
+#pragma once
+// Numbers by the device's culture: the decimal and group separators and currency
+// symbol of a locale name such as "en-US" or "de-DE", for parsing number texts
+// ("any number style") and for the default text form of numbers.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lbar {
+
+struct Culture {
+    std::string name = "en-US";
+    std::string decimal_separator = ".";
+    std::string group_separator = ",";
+    std::string currency_symbol = "$";
+    std::string negative_sign = "-";
+
+    // Known locale names map to their separators; unknown ones fall back to the
+    // invariant culture (".", ","), with the name kept.
+    static Culture from_name(std::string_view locale);
+    static Culture invariant();
+
+    // "Any number style": leading/trailing white space, a leading or trailing sign,
+    // parentheses for negatives, group separators, one decimal separator, an
+    // exponent and the currency symbol. Empty on text that is not such a number.
+    std::optional<double> parse_double(std::string_view text) const;
+    std::optional<float> parse_float(std::string_view text) const;
+
+    // Default text form: shortest round trip, this culture's decimal separator,
+    // no group separators, exponent form ("1E+20") for very large or small values.
+    std::string format(double v) const;
+    std::string format(float v) const;
+};
+
+}  // namespace lbar

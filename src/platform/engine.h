@@ -1,0 +1,234 @@
+#pragma once
+// The engine: scenes, objects, components, time, routines and the services the
+// components reach the outside world through. One call of step() is one frame.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/content.h"
+#include "platform/device.h"
+#include "platform/game_time.h"
+#include "platform/host_bridge.h"
+#include "platform/log.h"
+#include "platform/object.h"
+#include "platform/random.h"
+#include "platform/registry.h"
+#include "platform/routine.h"
+
+namespace lbar {
+
+class AppDataFolder;
+class SettingsStore;
+
+// A background scene load: loaded a few frames after it starts, activated at the
+// end of the frame once loaded and allowed.
+class SceneLoad {
+public:
+    explicit SceneLoad(std::string scene, bool found) : scene_(std::move(scene)), failed_(!found) {}
+    const std::string& scene() const { return scene_; }
+    bool is_done() const { return done_; }
+    bool failed() const { return failed_; }
+    float progress() const { return done_ ? 1.0f : loaded_ ? 0.9f : 0.9f * frames_ / kFrames; }
+    bool allow_scene_activation = true;
+
+private:
+    friend class Engine;
+    static constexpr int kFrames = 3;
+    std::string scene_;
+    bool failed_;
+    int frames_ = 0;
+    bool loaded_ = false;
+    bool done_ = false;
+};
+
+// The services an engine runs with; the owner keeps them alive longer than the engine.
+struct EngineServices {
+    Log& log;
+    Content& content;
+    SettingsStore& settings;
+    AppDataFolder& app_data;
+    HostBridge& host;
+    LocationProvider& location;
+    DeviceSensors& device;
+};
+
+struct EngineOptions {
+    std::uint64_t seed = 1;
+    int target_frame_rate = 60;
+};
+
+class Engine {
+public:
+    Engine(EngineServices services, EngineOptions options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    TypeRegistry& types() { return types_; }
+    const TypeRegistry& types() const { return types_; }
+
+    // Services.
+    Log& log() const { return services_.log; }
+    Content& content() const { return services_.content; }
+    SettingsStore& settings() const { return services_.settings; }
+    AppDataFolder& app_data() const { return services_.app_data; }
+    HostBridge& host() const { return services_.host; }
+    LocationProvider& location() const { return services_.location; }
+    DeviceSensors& device() const { return services_.device; }
+    const Culture& culture() const { return services_.device.culture(); }
+    Random& random() { return random_; }
+    const GameTime& time() const { return time_; }
+    void set_time_scale(double s) { time_.time_scale = s; }
+    void set_target_frame_rate(int fps) { time_.target_frame_rate = fps > 0 ? fps : 60; }
+
+    // Application: unload and quit as asked by the module or the host.
+    using AppEvent = std::function<void(std::string_view what)>;
+    void set_app_event_sink(AppEvent sink) { app_event_ = std::move(sink); }
+    void unload_player();
+    void quit();
+    bool quit_requested() const { return quit_requested_; }
+
+    // Scenes. A load "at once" replaces the active scene at the end of this frame.
+    void load_scene(std::string_view name);
+    std::shared_ptr<SceneLoad> load_scene_async(std::string_view name);
+    const std::string& active_scene_name() const { return active_scene_; }
+    using SceneListener = std::function<void(const std::string& name)>;
+    void set_scene_listener(SceneListener l) { scene_listener_ = std::move(l); }
+    // Replaces the active scene now (start-up, tests).
+    void activate_scene_now(std::string_view name);
+
+    // Objects.
+    const std::vector<std::shared_ptr<GameObject>>& roots() const { return roots_; }
+    // Active objects only; "A/B/C" walks down from a top object named A.
+    GameObject* find(std::string_view name_or_path) const;
+    // Inactive objects too: a top object's path, or else any object of that name.
+    GameObject* find_any(std::string_view name_or_path) const;
+    GameObject* find_with_tag(std::string_view tag) const;
+    std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
+    Component* find_component(std::string_view type_name, bool include_inactive = false) const;
+    template <class T>
+    T* find_object_of_type(bool include_inactive = false) const {
+        T* found = nullptr;
+        visit_objects([&](GameObject& o) {
+            if (found || (!include_inactive && !o.active_in_hierarchy())) return;
+            found = o.get_component<T>();
+        });
+        return found;
+    }
+    void visit_objects(const std::function<void(GameObject&)>& fn) const;
+
+    // A new empty object under `parent`, or at the top of the active scene.
+    GameObject& create_object(std::string name, GameObject* parent = nullptr);
+    // A copy of a template from the content; null (and an error in the log) when
+    // there is no such template.
+    GameObject* instantiate(std::string_view template_path, GameObject* parent = nullptr);
+    // A copy of an existing object with its children and component fields.
+    GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
+    // Destroyed at the end of the frame; immediate destroys happen now.
+    void destroy(GameObject& object);
+    void destroy_immediate(GameObject& object);
+
+    // Messages: calls `operation` on every component of the object that has it.
+    int send_message(GameObject& object, std::string_view operation, const Value& arg);
+
+    // The frame. The input hook runs first (due host messages and device inputs).
+    void set_input_hook(std::function<void()> hook) { input_hook_ = std::move(hook); }
+    // Something wants the screen this frame (a capture or a frame dump).
+    void request_render() { render_requested_ = true; }
+    void set_renderer(std::function<void()> r) { renderer_ = std::move(r); }
+    void step();
+    // App background/foreground: the pause hooks of all live components.
+    void set_app_paused(bool paused);
+
+    // Runs fn, logging what it throws at error level instead of letting it end the run.
+    template <class F>
+    void guarded(std::string_view what, F&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            report_exception(what, e.what());
+        }
+    }
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    struct RoutineEntry {
+        Component* owner;
+        Routine routine;
+    };
+    struct InvokeEntry {
+        Component* owner;
+        std::string operation;
+        double due;
+        long long since_frame;
+    };
+
+    void report_exception(std::string_view what, std::string_view message);
+    void register_component(Component& c);
+    void awaken(GameObject& object);
+    void destroy_now(GameObject& object);
+    void destroy_component_state(Component& c);
+    void start_routine(Component& owner, Routine r);
+    void stop_routines(const Component& owner);
+    void add_invoke(Component& owner, std::string op, double delay);
+    void cancel_invokes(const Component& owner);
+    bool wait_satisfied(RoutineWait& w, bool end_of_frame) const;
+    void arm_wait(RoutineWait& w) const;
+    void resume_routines(bool end_of_frame);
+    void run_invokes();
+    void finish_frame_structure();
+    void replace_scene(const std::string& name);
+    bool content_has_scene(std::string_view name) const;
+    std::shared_ptr<GameObject> build_object(const Value& desc, GameObject* parent,
+                                             std::vector<std::pair<Component*, const Value*>>& fields,
+                                             const std::string& where);
+    void apply_fields(const std::vector<std::pair<Component*, const Value*>>& fields,
+                      GameObject* scope_root);
+    void place(const std::shared_ptr<GameObject>& object, GameObject* parent);
+    std::uint64_t next_id() { return ++last_id_; }
+
+    EngineServices services_;
+    TypeRegistry types_;
+    Random random_;
+    GameTime time_;
+    double fixed_accumulator_ = 0;
+    struct ClockSegment {
+        double frame_time = 0;
+        double scale = 1;
+        double unscaled_start = 0;
+        double game_start = 0;
+        long long frames = 0;
+    };
+    ClockSegment clock_;
+    std::uint64_t last_id_ = 0;
+
+    std::string active_scene_;
+    std::vector<std::shared_ptr<GameObject>> roots_;
+    std::vector<Component*> live_;           // creation order; null once destroyed
+    std::vector<Component*> pending_start_;  // awake, not started yet
+    std::vector<RoutineEntry> routines_;
+    std::vector<InvokeEntry> invokes_;
+    std::vector<ObjectRef> pending_destroy_;
+    std::optional<std::string> pending_scene_;
+    std::vector<std::shared_ptr<SceneLoad>> async_loads_;
+    bool render_requested_ = false;
+    bool quit_requested_ = false;
+    bool in_teardown_ = false;
+    bool in_end_of_frame_ = false;
+    bool in_frame_ = false;
+    std::vector<std::shared_ptr<GameObject>> graveyard_;  // destroyed, freed at frame end
+
+    std::function<void()> input_hook_;
+    std::function<void()> renderer_;
+    SceneListener scene_listener_;
+    AppEvent app_event_;
+};
+
+}  // namespace lbar

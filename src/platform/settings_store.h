@@ -1,0 +1,62 @@
+#pragma once
+// The per-device settings store: texts, integers and floats by key, in SQLite in the
+// app data folder. Every set is committed before it returns; a key holds one type
+// (setting a key with another type replaces it); missing keys read as absent.
+// The file holds one table, entries(key TEXT PRIMARY KEY, type INTEGER, value), with
+// type 0 int (value INTEGER), 1 float (REAL), 2 text (TEXT). One store object is used
+// from one thread at a time; other processes may open the same file.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace lbar {
+
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class SettingsStore {
+public:
+    enum class Type { Int, Float, Text };
+    using Entry = std::variant<std::int64_t, float, std::string>;  // index matches Type
+
+    // Opens (creating if needed) the database file. Throws SettingsError naming the
+    // file when it cannot be opened or is not a settings database.
+    explicit SettingsStore(const std::filesystem::path& db_file);
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    void set_int(std::string_view key, std::int64_t v);
+    void set_float(std::string_view key, float v);
+    void set_text(std::string_view key, std::string_view v);
+
+    // Absent when the key is missing or holds another type.
+    std::optional<std::int64_t> get_int(std::string_view key) const;
+    std::optional<float> get_float(std::string_view key) const;
+    std::optional<std::string> get_text(std::string_view key) const;
+    std::optional<Entry> get(std::string_view key) const;
+
+    bool has(std::string_view key) const;
+    void remove(std::string_view key);
+    // Every entry, sorted by key.
+    std::vector<std::pair<std::string, Entry>> all() const;
+
+    const std::filesystem::path& file() const;
+
+    static Type type_of(const Entry& e) { return static_cast<Type>(e.index()); }
+    static const char* type_name(Type t);  // "int", "float", "text"
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lbar

@@ -1,0 +1,322 @@
+// The frame loop, scenes, objects, messages, routines and delayed calls, driven
+// frame by frame with components that record what happens to them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/engine.h"
+#include "platform/registry.h"
+#include "support/engine_fixture.h"
+
+namespace lbar {
+namespace {
+
+std::vector<std::string>* g_calls = nullptr;  // the trace of the test running now
+
+void trace(const std::string& s) {
+    if (g_calls) g_calls->push_back(s);
+}
+
+class Probe : public Component {
+public:
+    std::string label = "p";
+    float speed = 0;
+    ObjectRef target;
+    std::vector<ObjectRef> others;
+    Vec3 offset{0, 0, 0};
+    bool flag = false;
+
+    void awake() override { trace(label + ".awake"); }
+    void start() override { trace(label + ".start"); }
+    void update() override { trace(label + ".update"); }
+    void late_update() override { trace(label + ".late"); }
+    void fixed_update() override { trace(label + ".fixed"); }
+    void on_destroy() override { trace(label + ".destroy"); }
+    void on_app_pause(bool p) override { trace(label + (p ? ".pause" : ".unpause")); }
+    void Ping() { trace(label + ".Ping"); }
+    void Say(const std::string& s) { trace(label + ".Say:" + s); }
+    void Speed(float v) { speed = v; }
+    void Fail() { throw std::runtime_error("went wrong"); }
+    Routine Waits() {
+        trace(label + ".r0");
+        co_await NextFrame{};
+        trace(label + ".r1");
+        co_await WaitSeconds{0.05};
+        trace(label + ".r2");
+        co_await EndOfFrame{};
+        trace(label + ".r3");
+    }
+    Routine Forever() {
+        while (true) {
+            co_await NextFrame{};
+            trace(label + ".tick");
+        }
+    }
+};
+
+void register_probe(TypeRegistry& t) {
+    t.add<Probe>("Probe")
+        .field("label", &Probe::label)
+        .field("speed", &Probe::speed)
+        .field("target", &Probe::target)
+        .field("others", &Probe::others)
+        .field("offset", &Probe::offset)
+        .field("flag", &Probe::flag)
+        .op("Ping", &Probe::Ping)
+        .op("Say", &Probe::Say)
+        .op("Speed", &Probe::Speed)
+        .op("Fail", &Probe::Fail)
+        .routine("Waits", &Probe::Waits);
+}
+
+// A content folder with the scenes a test writes.
+struct TestContent {
+    testing::TempDir dir;
+    TestContent() { std::filesystem::create_directories(dir.path() / "scenes"); }
+    void scene(const std::string& name, const std::string& json) const {
+        std::ofstream(dir.path() / "scenes" / (name + ".json")) << json;
+    }
+    void file(const std::string& rel, const std::string& text) const {
+        const auto p = dir.path() / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+    }
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_calls = &calls; }
+    void TearDown() override { g_calls = nullptr; }
+
+    testing::EngineFixture& make(const std::string& start_scene = "") {
+        fixture = std::make_unique<testing::EngineFixture>(content.dir.path());
+        register_probe(fixture->engine->types());
+        if (!start_scene.empty()) fixture->engine->activate_scene_now(start_scene);
+        return *fixture;
+    }
+    Engine& engine() { return *fixture->engine; }
+
+    TestContent content;
+    std::vector<std::string> calls;
+    std::unique_ptr<testing::EngineFixture> fixture;
+};
+
+const char* kTwoObjects = R"({"objects": [
+  {"name": "A", "components": [{"type": "Probe", "fields": {"label": "a", "target": "B/Child", "others": ["A", "B"]}}]},
+  {"name": "B", "position": [1, 2, 3], "components": [{"type": "Probe", "fields": {"label": "b", "offset": [1, 0, 0]}}],
+   "children": [{"name": "Child", "active": false, "position": [0, 1, 0],
+                 "components": [{"type": "Probe", "fields": {"label": "c"}}]}]}
+]})";
+
+TEST_F(EngineTest, FrameRunsHooksInOrderAndStartsBeforeFirstUpdate) {
+    content.scene("S", kTwoObjects);
+    make("S");
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.awake", "b.awake"}));  // inactive child not awoken
+    calls.clear();
+    fixture->frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.start", "b.start", "a.update", "b.update", "a.late", "b.late"}));
+    calls.clear();
+    fixture->frames(1);  // 1/60 s: no fixed step yet; the second frame brings one (0.0333 >= 0.02)
+    fixture->frames(1);
+    EXPECT_EQ(calls.front(), "a.update");
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "a.fixed"), calls.end());
+    EXPECT_LT(std::find(calls.begin(), calls.end(), "a.fixed") - calls.begin(),
+              std::find(calls.begin() + 3, calls.end(), "a.update") - calls.begin());
+}
+
+TEST_F(EngineTest, FieldsFromContentIncludingReferences) {
+    content.scene("S", kTwoObjects);
+    make("S");
+    auto* a = engine().find("A")->get_component<Probe>();
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->target);
+    EXPECT_EQ(a->target->name(), "Child");
+    ASSERT_EQ(a->others.size(), 2u);
+    EXPECT_EQ(a->others[1]->name(), "B");
+    const auto* b = engine().find("B")->get_component<Probe>();
+    EXPECT_EQ(b->offset, Vec3(1, 0, 0));
+    // Child is inactive: find() skips it, find_any and find_child see it.
+    EXPECT_EQ(engine().find("B/Child"), nullptr);
+    ASSERT_NE(engine().find_any("B/Child"), nullptr);
+    EXPECT_EQ(engine().find_any("B/Child")->position(), Vec3(1, 3, 3));
+    EXPECT_NE(engine().find("B")->find_child("Child"), nullptr);
+}
+
+TEST_F(EngineTest, FirstActivationRunsCreationHookOnce) {
+    content.scene("S", kTwoObjects);
+    make("S");
+    GameObject* child = engine().find_any("B/Child");
+    calls.clear();
+    child->set_active(true);
+    child->set_active(false);
+    child->set_active(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"c.awake"}));
+    fixture->frames(1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "c.start"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "c.awake"), 1);
+}
+
+TEST_F(EngineTest, WeakReferencesEmptyOnDestroyAtEndOfFrame) {
+    content.scene("S", kTwoObjects);
+    make("S");
+    auto* a = engine().find("A")->get_component<Probe>();
+    GameObject* b = engine().find("B");
+    ObjectRef ref = b->ref();
+    engine().destroy(*b);
+    EXPECT_TRUE(ref);  // deferred to the end of the frame
+    fixture->frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(a->target);  // B/Child went with its parent
+    EXPECT_EQ(engine().find("B"), nullptr);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "b.destroy"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "c.destroy"), calls.end())
+        << "a child that never became active was never created, so it has no destroy hook";
+}
+
+TEST_F(EngineTest, SendMessageReachesEveryComponentAndReportsMissingOnes) {
+    content.scene("S", R"({"objects": [{"name": "X", "components": [
+        {"type": "Probe", "fields": {"label": "x1"}}, {"type": "Probe", "fields": {"label": "x2"}}]}]})");
+    make("S");
+    GameObject* x = engine().find("X");
+    EXPECT_EQ(x->send_message("Ping"), 2);
+    EXPECT_EQ(x->send_message("Say", Value("hi")), 2);
+    EXPECT_EQ(x->send_message("Nope"), 0);
+    EXPECT_TRUE(fixture->logged(LogLevel::Error, "SendMessage Nope has no receiver"));
+    EXPECT_EQ(x->send_message("Speed", Value("2.5")), 2);
+    EXPECT_FLOAT_EQ(x->get_component<Probe>()->speed, 2.5f);
+    EXPECT_EQ(x->send_message("Speed", Value("fast")), 2);
+    EXPECT_TRUE(fixture->logged(LogLevel::Error, "Probe.Speed: cannot take the argument"));
+    x->send_message("Fail");
+    EXPECT_TRUE(fixture->logged(LogLevel::Error, "Probe.Fail: went wrong"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"x1.awake", "x2.awake", "x1.Ping", "x2.Ping", "x1.Say:hi", "x2.Say:hi"}));
+}
+
+TEST_F(EngineTest, RoutinesWaitFramesSecondsAndEndOfFrame) {
+    content.scene("S", R"({"objects": [{"name": "X", "components": [{"type": "Probe", "fields": {"label": "x"}}]}]})");
+    make("S");
+    engine().find("X")->send_message("Waits");
+    EXPECT_EQ(calls.back(), "x.r0");  // runs at once up to its first wait
+    calls.clear();
+    fixture->frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"x.start", "x.update", "x.r1", "x.late"}));
+    calls.clear();
+    fixture->frames(3);  // 0.05 s of game time from frame 1 is reached at frame 4
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "x.r2"), 1);
+    auto r2 = std::find(calls.begin(), calls.end(), "x.r2");
+    ASSERT_NE(r2, calls.end());
+    EXPECT_EQ(*(r2 + 1), "x.late");
+    EXPECT_EQ(*(r2 + 2), "x.r3") << "end-of-frame routines resume after the after-frame hooks";
+}
+
+TEST_F(EngineTest, RoutinesStopWithTheirComponentAndSecondsFollowTimeScale) {
+    content.scene("S", R"({"objects": [{"name": "X", "components": [{"type": "Probe", "fields": {"label": "x"}}]}]})");
+    make("S");
+    auto* p = engine().find("X")->get_component<Probe>();
+    p->start_routine(p->Forever());
+    p->start_routine(p->Waits());
+    fixture->frames(2);
+    engine().set_time_scale(0);
+    fixture->frames(30);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "x.r2"), 0) << "game time stands still while paused";
+    EXPECT_GT(std::count(calls.begin(), calls.end(), "x.tick"), 20) << "frames still run";
+    engine().destroy(*engine().find("X"));
+    fixture->frames(1);
+    calls.clear();
+    fixture->frames(3);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(EngineTest, DelayedCallsByOperationName) {
+    content.scene("S", R"({"objects": [{"name": "X", "components": [{"type": "Probe", "fields": {"label": "x"}}]}]})");
+    make("S");
+    auto* p = engine().find("X")->get_component<Probe>();
+    p->invoke("Ping", 0.1);
+    p->invoke("Missing", 0);
+    fixture->frames(5);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "x.Ping"), 0);
+    fixture->frames(3);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "x.Ping"), 1);
+    EXPECT_TRUE(fixture->logged(LogLevel::Error, "Missing"));
+}
+
+TEST_F(EngineTest, SceneLoadsAtOnceAtFrameEndAndInBackgroundAfterFrames) {
+    content.scene("S", R"({"objects": [{"name": "X", "components": [{"type": "Probe", "fields": {"label": "x"}}]}]})");
+    content.scene("T", R"({"objects": [{"name": "Y", "components": [{"type": "Probe", "fields": {"label": "y"}}]}]})");
+    make("S");
+    engine().load_scene("T");
+    EXPECT_EQ(engine().active_scene_name(), "S");
+    fixture->frames(1);
+    EXPECT_EQ(engine().active_scene_name(), "T");
+    EXPECT_EQ(engine().find("X"), nullptr);
+    auto load = engine().load_scene_async("S");
+    fixture->frames(2);
+    EXPECT_FALSE(load->is_done());
+    EXPECT_EQ(engine().active_scene_name(), "T");
+    fixture->frames(1);
+    EXPECT_TRUE(load->is_done());
+    EXPECT_EQ(engine().active_scene_name(), "S");
+
+    engine().load_scene("Nowhere");
+    EXPECT_TRUE(engine().load_scene_async("Nowhere")->failed());
+    fixture->frames(1);
+    EXPECT_EQ(engine().active_scene_name(), "S");
+    EXPECT_TRUE(fixture->logged(LogLevel::Error, "Scene \"Nowhere\" cannot be loaded"));
+}
+
+TEST_F(EngineTest, TemplatesAndCopies) {
+    content.scene("S", R"({"objects": [{"template": "Thing", "name": "First", "position": [5, 0, 0]}]})");
+    content.file("templates/Thing.json", R"({"name": "Thing", "components": [{"type": "Probe", "fields": {"label": "t", "target": "Thing/Part"}}],
+        "children": [{"name": "Part"}]})");
+    make("S");
+    GameObject* first = engine().find("First");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->position(), Vec3(5, 0, 0));
+    GameObject* second = engine().instantiate("Thing");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->get_component<Probe>()->target.get(), second->find_child("Part"))
+        << "references inside a template resolve within the copy";
+    GameObject& copy = engine().instantiate(*first, second);
+    EXPECT_EQ(copy.parent(), second);
+    EXPECT_EQ(copy.get_component<Probe>()->label, "t");
+    EXPECT_EQ(engine().instantiate("Missing"), nullptr);
+    EXPECT_TRUE(fixture->logged(LogLevel::Error, "no template \"Missing\""));
+}
+
+TEST_F(EngineTest, AppPauseReachesLiveComponents) {
+    content.scene("S", R"({"objects": [{"name": "X", "components": [{"type": "Probe", "fields": {"label": "x"}}]}]})");
+    make("S");
+    engine().set_app_paused(true);
+    engine().set_app_paused(false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"x.awake", "x.pause", "x.unpause"}));
+}
+
+TEST_F(EngineTest, ContentValidationNamesFileAndProblem) {
+    content.scene("Good", R"({"objects": [{"name": "X", "components": [{"type": "Probe"}]}]})");
+    content.scene("BadType", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
+    content.scene("BadField", R"({"objects": [{"name": "X", "components": [{"type": "Probe", "fields": {"zzz": 1}}]}]})");
+    content.scene("BadJson", "{\"objects\": [\n  {\"name\": }]}");
+    make();
+    const auto problems = engine().content().validate(engine().types());
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_NE(problems[0].find("BadField.json"), std::string::npos);
+    EXPECT_NE(problems[0].find("unknown field \"zzz\""), std::string::npos);
+    EXPECT_NE(problems[1].find("BadJson.json:2:"), std::string::npos) << problems[1];
+    EXPECT_NE(problems[2].find("unknown component type \"Nope\""), std::string::npos);
+}
+
+TEST_F(EngineTest, FindByTagTypeAndPath) {
+    content.scene("S", R"({"objects": [
+      {"name": "Canvas", "children": [{"name": "Panel", "tag": "UI", "children": [{"name": "Save"}]}]},
+      {"name": "Other", "components": [{"type": "Probe"}]}]})");
+    make("S");
+    EXPECT_EQ(engine().find("Canvas/Panel/Save")->path(), "Canvas/Panel/Save");
+    EXPECT_EQ(engine().find("Panel/Save")->name(), "Save");
+    EXPECT_EQ(engine().find("Save")->parent()->name(), "Panel");
+    EXPECT_EQ(engine().find_with_tag("UI")->name(), "Panel");
+    EXPECT_EQ(engine().find_object_of_type<Probe>()->game_object().name(), "Other");
+    EXPECT_EQ(engine().find_component("Probe")->game_object().name(), "Other");
+    EXPECT_EQ(engine().find("Canvas/Nope"), nullptr);
+}
+
+}  // namespace
+}  // namespace lbar

@@ -1,0 +1,203 @@
+#include "platform/json.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "platform/value.h"
+
+namespace lbar {
+namespace {
+
+TEST(Value, ObjectMembersKeepInsertionOrderAndSetReplacesInPlace) {
+    Value o;  // null becomes an object on first set
+    o.set("b", 1);
+    o.set("a", 2);
+    o.set("b", "again");
+    ASSERT_TRUE(o.is_object());
+    ASSERT_EQ(o.as_object().size(), 2u);
+    EXPECT_EQ(o.as_object()[0].first, "b");
+    EXPECT_EQ(o.as_object()[0].second, Value("again"));
+    EXPECT_EQ(o.as_object()[1].first, "a");
+    ASSERT_NE(o.find("a"), nullptr);
+    EXPECT_EQ(o.find("a")->as_int(), 2);
+    EXPECT_EQ(o.find("missing"), nullptr);
+    EXPECT_EQ(Value(3).find("a"), nullptr);
+
+    Value& nested = o.set("n", Value::array());
+    nested.push_back(1.5);
+    EXPECT_EQ(o.find("n")->as_array().size(), 1u);
+}
+
+TEST(Value, ContainerOperationsOnTheWrongKindThrow) {
+    Value a = Value::array();
+    EXPECT_THROW(a.set("k", 1), JsonError);
+    Value s("text");
+    EXPECT_THROW(s.push_back(1), JsonError);
+    try {
+        (void)Value("x").as_double();
+        FAIL();
+    } catch (const JsonError& e) {
+        EXPECT_STREQ(e.what(), "expected number, got text");
+    }
+}
+
+TEST(Value, NumberConversions) {
+    EXPECT_EQ(Value(2.9).as_int(), 2);
+    EXPECT_EQ(Value(-2.9f).as_int(), -2);
+    EXPECT_EQ(Value(1e300).as_int(), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(Value(std::numeric_limits<double>::quiet_NaN()).as_int(), 0);
+    EXPECT_EQ(Value(7).as_double(), 7.0);
+    EXPECT_EQ(Value(0.1f).as_double(), static_cast<double>(0.1f));
+    EXPECT_EQ(Value(std::size_t{5}).kind(), Value::Kind::Int);
+    // Float and double stay apart, so the same number in two kinds is not equal.
+    EXPECT_NE(Value(0.5f), Value(0.5));
+}
+
+TEST(Json, NumbersReadAsIntOrDouble) {
+    const Value v = parse_json(R"([1, -3, 1.0, 1e2, 0.5, 9223372036854775807, 18446744073709551615])");
+    const auto& a = v.as_array();
+    EXPECT_EQ(a[0].kind(), Value::Kind::Int);
+    EXPECT_EQ(a[1].as_int(), -3);
+    EXPECT_EQ(a[2].kind(), Value::Kind::Double);
+    EXPECT_EQ(a[3].kind(), Value::Kind::Double);
+    EXPECT_EQ(a[3].as_double(), 100.0);
+    EXPECT_EQ(a[4].as_double(), 0.5);
+    EXPECT_EQ(a[5].as_int(), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(a[6].kind(), Value::Kind::Double);  // beyond the Int range
+}
+
+TEST(Json, ObjectMemberOrderIsKept) {
+    const Value v = parse_json(R"({"zeta": 1, "alpha": 2, "mid": {"y": 1, "x": 2}})");
+    ASSERT_EQ(v.as_object().size(), 3u);
+    EXPECT_EQ(v.as_object()[0].first, "zeta");
+    EXPECT_EQ(v.as_object()[1].first, "alpha");
+    EXPECT_EQ(to_json(v), R"({"zeta":1,"alpha":2,"mid":{"y":1,"x":2}})");
+}
+
+TEST(Json, RepeatedKeyTakesLastValueAtFirstPlace) {
+    EXPECT_EQ(to_json(parse_json(R"({"a":1,"b":2,"a":3})")), R"({"a":3,"b":2})");
+}
+
+TEST(Json, CompactAndPrettyForms) {
+    Value v = Value::object();
+    v.set("name", "gate");
+    v.set("list", Value(Value::Array{1, true, Value()}));
+    v.set("empty", Value::array());
+    v.set("none", Value::object());
+    EXPECT_EQ(to_json(v), R"({"name":"gate","list":[1,true,null],"empty":[],"none":{}})");
+    EXPECT_EQ(to_json(v, 2),
+              "{\n"
+              "  \"name\": \"gate\",\n"
+              "  \"list\": [\n"
+              "    1,\n"
+              "    true,\n"
+              "    null\n"
+              "  ],\n"
+              "  \"empty\": [],\n"
+              "  \"none\": {}\n"
+              "}");
+    EXPECT_EQ(to_json(v, 0).substr(0, 10), "{\n\"name\": ");
+    EXPECT_EQ(to_json(Value(Value::Array{1})), "[1]");
+    EXPECT_EQ(to_json(Value()), "null");
+}
+
+TEST(Json, FloatingPointTexts) {
+    Value v = Value::array();
+    v.push_back(0.1f);
+    v.push_back(0.1);
+    v.push_back(3.0);
+    v.push_back(3);
+    v.push_back(-7.0f);
+    v.push_back(1e21);
+    v.push_back(std::numeric_limits<double>::quiet_NaN());
+    v.push_back(-std::numeric_limits<float>::infinity());
+    v.push_back(std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(to_json(v),
+              "[0.1,0.1,3.0,3,-7.0,1000000000000000000000.0,null,null,-9223372036854775808]");
+}
+
+TEST(Json, RoundTripKeepsTheTree) {
+    const std::string text =
+        R"({"id":"q1","pos":[52.52,13.405,-0.5],"count":3,"ok":false,"tags":[],)"
+        R"("meta":{"radius":25.0,"tiny":0.0000001,"note":null}})";
+    const Value v = parse_json(text);
+    EXPECT_EQ(to_json(v), text);
+    EXPECT_EQ(parse_json(to_json(v, 4)), v);
+}
+
+TEST(Json, StringEscapes) {
+    const std::string raw = std::string("q\"b\\s/\n\r\t\b\f") + '\x01' + '\x1f' + "\xC3\xA9\xE2\x82\xAC";
+    const std::string text = to_json(Value(raw));
+    EXPECT_EQ(text, "\"q\\\"b\\\\s/\\n\\r\\t\\b\\f\\u0001\\u001f\xC3\xA9\xE2\x82\xAC\"");
+    EXPECT_EQ(parse_json(text).as_string(), raw);
+    // \u escapes, a surrogate pair among them, arrive as UTF-8.
+    EXPECT_EQ(parse_json(R"("\u00e9\ud83d\ude00\/")").as_string(), "\xC3\xA9\xF0\x9F\x98\x80/");
+    // Keys are escaped like values.
+    Value o = Value::object();
+    o.set("a\"b", 1);
+    EXPECT_EQ(to_json(o), R"({"a\"b":1})");
+}
+
+struct ErrorCase {
+    const char* text;
+    int line;
+    int column;
+};
+
+TEST(Json, ErrorsCarryLineAndColumn) {
+    const ErrorCase cases[] = {
+        {"", 1, 1},
+        {"{\n  \"a\": x}", 2, 8},
+        {"[1,2", 1, 5},
+        {"[1,\n2,\n]", 3, 1},
+        {"{\"a\":1} extra", 1, 9},
+        {"{\"\xC3\xA9\": ?}", 1, 7},  // columns count characters, not bytes
+        {"{\"a\" 1}", 1, 6},
+        {"\"bad \\q\"", 1, 7},
+    };
+    for (const auto& c : cases) {
+        try {
+            parse_json(c.text);
+            ADD_FAILURE() << "parsed: " << c.text;
+        } catch (const JsonError& e) {
+            EXPECT_EQ(e.line(), c.line) << c.text << " -> " << e.what();
+            EXPECT_EQ(e.column(), c.column) << c.text << " -> " << e.what();
+            const std::string where =
+                "line " + std::to_string(c.line) + ", column " + std::to_string(c.column);
+            EXPECT_NE(std::string(e.what()).find(where), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("json.exception"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Json, NestingIsLimited) {
+    const auto nested = [](int depth) {
+        return std::string(static_cast<std::size_t>(depth), '[') +
+               std::string(static_cast<std::size_t>(depth), ']');
+    };
+    const Value v = parse_json(nested(json_max_depth));
+    const Value* inner = &v;
+    int seen = 1;
+    while (!inner->as_array().empty()) {
+        inner = &inner->as_array()[0];
+        ++seen;
+    }
+    EXPECT_EQ(seen, json_max_depth);
+
+    // The place is the bracket one level too deep, found past strings holding brackets.
+    const std::string text = R"({"k[\"{":)" "\n" + nested(json_max_depth + 5) + "}";
+    try {
+        parse_json(text);
+        FAIL();
+    } catch (const JsonError& e) {
+        EXPECT_EQ(e.line(), 2);
+        EXPECT_EQ(e.column(), json_max_depth);
+        EXPECT_NE(std::string(e.what()).find("nested deeper than"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace lbar

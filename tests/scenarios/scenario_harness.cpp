@@ -1,0 +1,105 @@
+#include "scenarios/scenario_harness.h"
+
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace lbar::scenario_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Single quotes keep every argument literal for the shell.
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+}  // namespace
+
+std::vector<Json> RunResult::of_type(const std::string& type) const {
+    std::vector<Json> found;
+    for (const auto& e : events)
+        if (e.value("type", "") == type) found.push_back(e);
+    return found;
+}
+
+std::vector<Json> RunResult::probes(const std::string& target) const {
+    std::vector<Json> found;
+    for (const auto& e : of_type("probe"))
+        if (e.value("target", "") == target) found.push_back(e);
+    return found;
+}
+
+std::vector<std::string> RunResult::log_texts(const std::string& level) const {
+    std::vector<std::string> found;
+    for (const auto& e : of_type("log"))
+        if (e.value("level", "") == level) found.push_back(e.value("text", ""));
+    return found;
+}
+
+bool RunResult::logged(const std::string& level, const std::string& needle) const {
+    for (const auto& t : log_texts(level))
+        if (t.find(needle) != std::string::npos) return true;
+    return false;
+}
+
+Workspace::Workspace() {
+    static std::atomic<int> counter{0};
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("lbar-scn-" + std::to_string(rd()) + "-" + std::to_string(counter++));
+    fs::create_directories(dir_);
+}
+
+Workspace::~Workspace() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+fs::path Workspace::write(const std::string& name, const std::string& text) const {
+    const fs::path p = dir_ / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+}
+
+fs::path scenario(const std::string& name) { return fs::path(LBAR_SCENARIO_DIR) / name; }
+
+RunResult run_lbar(const std::vector<std::string>& args, const fs::path& out_dir) {
+    RunResult r;
+    r.out_dir = out_dir;
+    const fs::path capture = fs::temp_directory_path() / ("lbar-capture-" + std::to_string(std::random_device{}()));
+    std::string cmd = quote(LBAR_BINARY);
+    for (const auto& a : args) cmd += " " + quote(a);
+    cmd += " >" + quote(capture.string() + ".out") + " 2>" + quote(capture.string() + ".err") + " </dev/null";
+    const int status = std::system(cmd.c_str());
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = read_file(capture.string() + ".out");
+    r.err = read_file(capture.string() + ".err");
+    std::error_code ec;
+    fs::remove(capture.string() + ".out", ec);
+    fs::remove(capture.string() + ".err", ec);
+    if (!out_dir.empty()) {
+        std::istringstream lines(read_file(out_dir / "events.jsonl"));
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty()) r.events.push_back(Json::parse(line));
+        const std::string report = read_file(out_dir / "report.json");
+        if (!report.empty()) r.report = Json::parse(report);
+    }
+    return r;
+}
+
+}  // namespace lbar::scenario_test

@@ -1,0 +1,48 @@
+#pragma once
+// Runs the real lbar binary on a scenario and reads back what it wrote.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace lbar::scenario_test {
+
+using Json = nlohmann::ordered_json;
+
+struct RunResult {
+    int exit_code = -1;
+    std::string out;  // stdout
+    std::string err;  // stderr
+    std::filesystem::path out_dir;
+    std::vector<Json> events;
+    Json report;
+
+    // Events of one type (and, for probes, one target).
+    std::vector<Json> of_type(const std::string& type) const;
+    std::vector<Json> probes(const std::string& target) const;
+    std::vector<std::string> log_texts(const std::string& level) const;
+    bool logged(const std::string& level, const std::string& needle) const;
+};
+
+class Workspace {
+public:
+    Workspace();
+    ~Workspace();
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+    const std::filesystem::path& path() const { return dir_; }
+    // Writes a file into the workspace and returns its path.
+    std::filesystem::path write(const std::string& name, const std::string& text) const;
+
+private:
+    std::filesystem::path dir_;
+};
+
+// A scenario from tests/scenarios by file name.
+std::filesystem::path scenario(const std::string& name);
+
+// Runs `lbar <args...>`; with an out dir given, reads events.jsonl and report.json.
+RunResult run_lbar(const std::vector<std::string>& args, const std::filesystem::path& out_dir = {});
+
+}  // namespace lbar::scenario_test

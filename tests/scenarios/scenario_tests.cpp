@@ -1,0 +1,260 @@
+// End-to-end: scenarios run by the real lbar binary, checked on events.jsonl,
+// report.json, the exit status and the data folder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "scenarios/scenario_harness.h"
+
+namespace lbar::scenario_test {
+namespace {
+
+RunResult run_scenario(const Workspace& ws, const std::string& name, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"run", scenario(name).string(), "--out", (ws.path() / "out").string(), "--quiet"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run_lbar(args, ws.path() / "out");
+}
+
+std::vector<std::string> scene_names(const RunResult& r) {
+    std::vector<std::string> out;
+    for (const auto& e : r.of_type("scene")) out.push_back(e["name"]);
+    return out;
+}
+
+TEST(Scenario, RouterStartsExperiencesAndLoadsInTheBackgroundOrAtOnce) {
+    Workspace ws;
+    const auto r = run_scenario(ws, "router_flow.json");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(scene_names(r), (std::vector<std::string>{"Start", "IntroLBARScene", "Start", "IntroLBARScene",
+                                                        "StartContinue", "IntroLBARScene"}));
+    const auto scenes = r.of_type("scene");
+    // Background: the intro activates a few frames after the message of frame 0.
+    EXPECT_GE(scenes[1]["frame"].get<int>(), 2);
+    EXPECT_LE(scenes[1]["frame"].get<int>(), 5);
+    // At once (background loading off at 2.0 s): the continue screen comes at the end of
+    // the very frame of the message.
+    EXPECT_EQ(scenes[4]["frame"].get<int>(), 60);
+    EXPECT_EQ(r.report["settings"]["LBARScene"]["value"], "ARTour") << "ARGame then ARTour were recorded";
+    EXPECT_EQ(r.report["scene"], "IntroLBARScene");
+    EXPECT_EQ(r.report["scenes"].size(), 6u);
+    const auto globals = r.probes("@globals");
+    ASSERT_EQ(globals.size(), 1u);
+    EXPECT_EQ(globals[0]["value"]["instance"]["nextScene"], "IntroLBARScene");
+    EXPECT_EQ(globals[0]["value"]["instance"]["switchAsynchMode"], true);
+    EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
+}
+
+TEST(Scenario, RunModesAndModuleErrorsThatDoNotStopTheRun) {
+    Workspace ws;
+    const auto r = run_scenario(ws, "run_modes.json");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto globals = r.probes("@globals");
+    ASSERT_EQ(globals.size(), 2u);
+    const auto& before = globals[0]["value"];
+    EXPECT_EQ(before["runInDemoMode"], true);
+    EXPECT_EQ(before["debugMode"], true);
+    EXPECT_EQ(before["linearMode"], true);
+    EXPECT_EQ(before["inRangeOn"], 20.0);
+    EXPECT_EQ(before["instance"], nullptr) << "a probe never creates the instance";
+    const auto& after = globals[1]["value"];
+    EXPECT_EQ(after["runInDemoMode"], false);
+    EXPECT_EQ(after["debugMode"], true) << "\"true\" is not a flag text";
+    EXPECT_EQ(after["linearMode"], false);
+    EXPECT_EQ(after["inRangeOn"], 12.5) << "de-DE decimal comma; \"twelve\" left it";
+    EXPECT_EQ(after["inRangeOff"], 1234.5);
+    EXPECT_EQ(after["markersConfig"], "{\"ghost00\": {\"id\": \"ghost00\"}}");
+
+    EXPECT_TRUE(r.logged("error", "ARManager.SetInRangeOn")) << "the parse error goes to the log";
+    EXPECT_TRUE(r.logged("error", "NoSuchObject"));
+    EXPECT_TRUE(r.logged("error", "NoSuchOperation"));
+    EXPECT_EQ(r.report["errors"].size(), 3u) << r.report["errors"].dump();
+
+    const auto manager = r.probes("ARManager");
+    ASSERT_EQ(manager.size(), 1u);
+    EXPECT_EQ(manager[0]["value"]["name"], "ARManager");
+    EXPECT_EQ(manager[0]["value"]["activeInHierarchy"], true);
+    const auto components = manager[0]["value"]["components"];
+    EXPECT_NE(std::find(components.begin(), components.end(), "HostMessenger"), components.end());
+    EXPECT_EQ(r.probes("#HostControlReceiver").size(), 1u);
+    EXPECT_EQ(r.probes("ARManager:ARManager").size(), 1u);
+    const auto errors = r.of_type("error");
+    ASSERT_EQ(errors.size(), 2u) << "probes of missing things are scenario errors";
+    EXPECT_NE(errors[0]["text"].get<std::string>().find("Nowhere"), std::string::npos);
+    EXPECT_NE(errors[1]["text"].get<std::string>().find("Nothing"), std::string::npos);
+    EXPECT_EQ(r.report["frames"], 120);
+}
+
+TEST(Scenario, SettingsStoreSurvivesRunsThatShareADataFolder) {
+    Workspace ws;
+    const auto data = (ws.path() / "data").string();
+    const auto first = run_scenario(ws, "config_store.json", {"--data", data});
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    const auto& s = first.report["settings"];
+    EXPECT_EQ(s["LakeOverlay2_initParams"]["value"], R"({"uid":"LakeOverlay2","coordinateY":-25.0})");
+    EXPECT_EQ(s["ProfileName"]["value"], "Bea") << "the host's configuration replaced the seeded value";
+    EXPECT_EQ(s["MD"]["type"], "float");
+    EXPECT_EQ(s["MD"]["value"], 19.5);
+    EXPECT_EQ(s.count("half"), 0u) << "a configuration with a non-text value writes nothing";
+    // Creating the settings instance wrote the built-in rows and the scene mapping.
+    EXPECT_EQ(s["P11LakeTemperature"]["value"], "LakeOverlay2");
+    ASSERT_TRUE(s.contains("LakeOverlay2_initDefaultParams"));
+    EXPECT_NE(s["LakeOverlay2_initDefaultParams"]["value"].get<std::string>().find("\"minnimumDistanceChange\""),
+              std::string::npos);
+    EXPECT_EQ(first.probes("@settings").size(), 1u);
+
+    // Restart: the store is as the first run left it; seeded keys do not overwrite it.
+    std::ofstream(ws.path() / "restart.json") << R"({"start_scene": "Start", "duration": 0.5,
+        "settings": {"ProfileName": {"text": "Ana"}, "fresh": {"int": 7}},
+        "events": [{"at": 0, "probe": "@settings"}]})";
+    const auto second = run_lbar({"run", (ws.path() / "restart.json").string(), "--out", (ws.path() / "out2").string(),
+                                  "--data", data, "--quiet"},
+                                 ws.path() / "out2");
+    ASSERT_EQ(second.exit_code, 0) << second.err;
+    const Json s2 = second.probes("@settings").at(0)["value"];
+    EXPECT_EQ(s2["ProfileName"]["value"], "Bea");
+    EXPECT_EQ(s2["fresh"]["value"], 7);
+    EXPECT_EQ(s2["LakeOverlay2_initParams"], s["LakeOverlay2_initParams"]);
+
+    // The prefs command reads and edits the same store.
+    auto get = run_lbar({"prefs", "get", "ProfileName", "--data", data});
+    EXPECT_EQ(get.exit_code, 0) << get.err;
+    EXPECT_EQ(get.out, "Bea\n");
+    EXPECT_EQ(run_lbar({"prefs", "set", "MD", "float", "7.25", "--data", data}).exit_code, 0);
+    EXPECT_EQ(run_lbar({"prefs", "get", "MD", "--data", data}).out, "7.25\n");
+    EXPECT_EQ(run_lbar({"prefs", "delete", "fresh", "--data", data}).exit_code, 0);
+    const auto missing = run_lbar({"prefs", "get", "fresh", "--data", data});
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_NE(missing.err.find("fresh"), std::string::npos);
+    const auto list = run_lbar({"prefs", "list", "--data", data});
+    ASSERT_EQ(list.exit_code, 0);
+    EXPECT_EQ(Json::parse(list.out)["MD"]["value"], 7.25);
+    EXPECT_EQ(run_lbar({"prefs", "set", "MD", "int", "seven", "--data", data}).exit_code, 2);
+}
+
+TEST(Scenario, ControlWordsReachTheSimulator) {
+    Workspace ws;
+    const auto r = run_scenario(ws, "control_words.json");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto times = r.probes("@time");
+    ASSERT_EQ(times.size(), 3u) << "the run ended at the quit, before the last probe";
+    EXPECT_EQ(times[0]["value"]["timeScale"], 0.0);
+    EXPECT_DOUBLE_EQ(times[1]["value"]["time"].get<double>(), times[0]["value"]["time"].get<double>())
+        << "game time stands while paused";
+    EXPECT_GT(times[1]["value"]["frameCount"].get<int>(), times[0]["value"]["frameCount"].get<int>());
+    EXPECT_EQ(times[2]["value"]["timeScale"], 1.0);
+    EXPECT_NEAR(times[2]["value"]["time"].get<double>(), 2.0, 0.05);
+    EXPECT_EQ(r.of_type("unload").size(), 1u);
+    const auto quit = r.of_type("quit");
+    ASSERT_EQ(quit.size(), 1u);
+    EXPECT_NEAR(quit[0]["time"].get<double>(), 4.0, 0.03);
+    EXPECT_EQ(r.report["frames"], 201) << "the run ends with the frame of the quit";
+    EXPECT_TRUE(r.of_type("error").empty());
+}
+
+TEST(Scenario, SameSeedSameOutputsByteForByte) {
+    Workspace ws;
+    auto run_demo = [&](const std::string& out) {
+        const auto r = run_lbar({"run", "--out", (ws.path() / out).string(), "--quiet"}, ws.path() / out);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        std::ifstream in(ws.path() / out / "events.jsonl", std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    const std::string a = run_demo("a");
+    EXPECT_GT(a.size(), 1000u);
+    EXPECT_EQ(a, run_demo("b"));
+}
+
+TEST(Scenario, TheBuiltInDemoRunsAndSaysWhereItsOutputsAre) {
+    Workspace ws;
+    const auto out = ws.path() / "demo-out";
+    const auto r = run_lbar({"run", "--out", out.string()}, out);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find((out / "events.jsonl").string()), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find((out / "report.json").string()), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(out / "appdata" / "settings.db"));
+    EXPECT_FALSE(r.of_type("quit").empty());
+    EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
+    const auto names = scene_names(r);
+    EXPECT_NE(std::find(names.begin(), names.end(), "IntroLBARScene"), names.end());
+}
+
+TEST(Scenario, EveryBuiltInSceneLoadsWithItsManager) {
+    const char* scenes[] = {"Start", "StartContinue", "Onboarding", "IntroLBARScene", "InitLBARScene",
+                            "StopLBARScene", "EndGame", "A00VisitorCentreImageOverlay", "UnitHybrid",
+                            "DeviceUnsupported", "AR-pelmarvoy", "LBARIntro"};
+    Workspace ws;
+    std::string events;
+    for (std::size_t i = 0; i < std::size(scenes); ++i) {
+        const double at = 0.2 * static_cast<double>(i);
+        events += std::string(i ? "," : "") + R"({"at": )" + std::to_string(at) +
+                  R"(, "host": ["ARManager", "StartAnyScene", ")" + scenes[i] + R"("]})";
+        events += R"(, {"at": )" + std::to_string(at + 0.1) + R"(, "probe": "#ARManager"})";
+    }
+    const auto file = ws.write("all.json", R"({"start_scene": "Start", "duration": 3.0, "events": [)" + events + "]}");
+    const auto r = run_lbar({"run", file.string(), "--out", (ws.path() / "out").string(), "--quiet"}, ws.path() / "out");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto names = scene_names(r);
+    for (const char* s : scenes) EXPECT_NE(std::find(names.begin(), names.end(), s), names.end()) << s;
+    EXPECT_EQ(r.probes("#ARManager").size(), std::size(scenes));
+    EXPECT_TRUE(r.of_type("error").empty());
+    EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
+}
+
+struct BadInput {
+    const char* name;
+    const char* scenario;  // null: no scenario file is written
+    std::vector<std::string> extra;
+    int exit_code;
+    std::vector<std::string> message;  // all of these in stderr
+};
+
+TEST(Scenario, BadInputStopsTheRunBeforeItStartsAndNamesTheProblem) {
+    const BadInput cases[] = {
+        {"not json", "{\"events\": [\n  {\"at\": 1,, }\n]}", {}, 1, {"bad.json:2:", "not valid JSON"}},
+        {"unknown kind", R"({"events": [{"at": 0, "probe": "@time"}, {"at": 1, "fly": [1, 2]}]})", {}, 1,
+         {"bad.json", "event 1", "unknown event kind \"fly\""}},
+        {"malformed host", R"({"events": [{"at": 0, "host": ["ARManager", "StartAR"]}]})", {}, 1,
+         {"event 0", "[object, operation, text]"}},
+        {"bad location", R"({"events": [{"at": 0, "location": [95, 2]}]})", {}, 1, {"event 0", "latitude"}},
+        {"bad control", R"({"events": [{"at": 0, "control": "stop"}]})", {}, 1, {"event 0", "control word"}},
+        {"missing at", R"({"events": [{"probe": "@time"}]})", {}, 1, {"event 0", "\"at\""}},
+        {"unknown field", R"({"sede": 3})", {}, 1, {"\"sede\"", "unknown scenario field"}},
+        {"bad setting", R"({"settings": {"MD": {"double": 1}}})", {}, 1, {"settings \"MD\""}},
+        {"unknown start scene", R"({"start_scene": "Nowhere"})", {}, 1, {"no scene \"Nowhere\""}},
+        {"missing scenario", nullptr, {}, 1, {"missing.json", "no such scenario file"}},
+        {"missing content", R"({"duration": 1})", {"--content", "/nonexistent/content"}, 1,
+         {"/nonexistent/content", "does not exist"}},
+        {"usage", R"({})", {"--bogus"}, 2, {"--bogus"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace ws;
+        const auto file = c.scenario ? ws.write("bad.json", c.scenario) : ws.path() / "missing.json";
+        std::vector<std::string> args = {"run", file.string(), "--out", (ws.path() / "out").string()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const auto r = run_lbar(args);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        for (const auto& m : c.message) EXPECT_NE(r.err.find(m), std::string::npos) << "want \"" << m << "\" in: " << r.err;
+        EXPECT_FALSE(std::filesystem::exists(ws.path() / "out" / "events.jsonl")) << "nothing ran";
+    }
+}
+
+TEST(Scenario, HelpAndVersion) {
+    const auto help = run_lbar({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.out.find("run"), std::string::npos);
+    EXPECT_NE(help.out.find("prefs"), std::string::npos);
+    const auto run_help = run_lbar({"run", "--help"});
+    for (const char* opt : {"--out", "--data", "--content", "--seed", "--quiet"})
+        EXPECT_NE(run_help.out.find(opt), std::string::npos) << opt;
+    const auto version = run_lbar({"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_NE(version.out.find("lbar "), std::string::npos);
+    EXPECT_EQ(run_lbar({}).exit_code, 2);
+}
+
+}  // namespace
+}  // namespace lbar::scenario_test

@@ -1,0 +1,219 @@
+#include "sim/prefs_command.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace lbar {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+class PrefsCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        base_ = fs::temp_directory_path() /
+                ("lbar-prefs-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(base_);
+        fs::create_directories(base_);
+    }
+    void TearDown() override { fs::remove_all(base_); }
+
+    fs::path data() const { return base_ / "appdata"; }
+
+    template <class F>
+    static Result capture(F&& f) {
+        std::ostringstream out, err;
+        const int code = f(out, err);
+        return {code, out.str(), err.str()};
+    }
+    Result list(const fs::path& dir) const {
+        return capture([&](auto& o, auto& e) { return prefs_list(dir, o, e); });
+    }
+    Result get(std::string_view key) const {
+        return capture([&](auto& o, auto& e) { return prefs_get(data(), key, o, e); });
+    }
+    Result set(std::string_view key, std::string_view type, std::string_view value) const {
+        return capture([&](auto& o, auto& e) { return prefs_set(data(), key, type, value, o, e); });
+    }
+    Result remove(std::string_view key) const {
+        return capture([&](auto& o, auto& e) { return prefs_delete(data(), key, o, e); });
+    }
+    void must_set(std::string_view key, std::string_view type, std::string_view value) const {
+        const auto r = set(key, type, value);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+    }
+
+    fs::path base_;
+};
+
+TEST_F(PrefsCommandTest, SetThenGetPrintsTheValueAlone) {
+    const struct {
+        const char* type;
+        const char* value;
+        const char* printed;
+    } cases[] = {
+        {"int", "42", "42"},
+        {"int", "-9223372036854775808", "-9223372036854775808"},
+        {"int", "+7", "7"},
+        {"float", "0.1", "0.1"},
+        {"float", "2", "2.0"},
+        {"float", "-1.5e3", "-1500.0"},
+        {"text", "hello world", "hello world"},
+        {"text", "", ""},
+        {"text", "12", "12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.value);
+        must_set("k", c.type, c.value);
+        const auto r = get("k");
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.out, std::string(c.printed) + "\n");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST_F(PrefsCommandTest, SetRefusesValuesThatDoNotParseAsTheirType) {
+    const struct {
+        const char* type;
+        const char* value;
+        const char* message;  // the refused word, quoted
+    } cases[] = {
+        {"int", "", "\"\""},
+        {"int", "4.5", "\"4.5\""},
+        {"int", "12abc", "\"12abc\""},
+        {"int", " 1", "\" 1\""},
+        {"int", "1e3", "\"1e3\""},
+        {"int", "+-1", "\"+-1\""},
+        {"int", "9223372036854775808", "\"9223372036854775808\""},
+        {"float", "", "\"\""},
+        {"float", "1.5x", "\"1.5x\""},
+        {"float", "nan", "\"nan\""},
+        {"float", "-infinity", "\"-infinity\""},
+        {"float", "1e39", "\"1e39\""},
+        {"float", "0x10", "\"0x10\""},
+        {"bool", "true", "\"bool\""},
+        {"INT", "1", "\"INT\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " '" + c.value + "'");
+        const auto r = set("k", c.type, c.value);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+    }
+    EXPECT_FALSE(fs::exists(data())) << "a refused set touched the disk";
+}
+
+TEST_F(PrefsCommandTest, ListPrintsSortedPrettyJson) {
+    must_set("volume", "float", "0.1");
+    must_set("level", "int", "3");
+    must_set("name", "text", "say \"hi\"\n");
+    must_set("Zed", "text", "z");
+    const auto r = list(data());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, R"({
+  "Zed": {
+    "type": "text",
+    "value": "z"
+  },
+  "level": {
+    "type": "int",
+    "value": 3
+  },
+  "name": {
+    "type": "text",
+    "value": "say \"hi\"\n"
+  },
+  "volume": {
+    "type": "float",
+    "value": 0.1
+  }
+}
+)");
+    EXPECT_EQ(nlohmann::json::parse(r.out)["name"]["value"], "say \"hi\"\n");
+}
+
+TEST_F(PrefsCommandTest, SettingAnotherTypeReplacesTheEntry) {
+    must_set("k", "int", "1");
+    must_set("k", "text", "one");
+    const auto parsed = nlohmann::json::parse(list(data()).out);
+    EXPECT_EQ(parsed, nlohmann::json::parse(R"({"k": {"type": "text", "value": "one"}})"));
+}
+
+TEST_F(PrefsCommandTest, ReadsOfAFolderWithoutDatabaseCreateNothing) {
+    fs::create_directories(data());
+    const auto r = list(data());
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "{}\n");
+    EXPECT_EQ(get("k").code, 1);
+    EXPECT_EQ(remove("k").code, 1);
+    EXPECT_TRUE(fs::is_empty(data()));
+}
+
+TEST_F(PrefsCommandTest, MissingDataFolderIsAnErrorForReadsAndCreatedBySet) {
+    const Result reads[] = {list(data()), get("k"), remove("k")};
+    for (const auto& r : reads) {
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_THAT(r.err, HasSubstr(data().string()));
+    }
+    EXPECT_FALSE(fs::exists(data()));
+
+    must_set("k", "int", "5");
+    EXPECT_TRUE(fs::is_regular_file(data() / "settings.db"));
+}
+
+TEST_F(PrefsCommandTest, MissingKeyNamesTheKeyAndTheDatabase) {
+    must_set("present", "int", "1");
+    for (const auto& r : {get("absent"), remove("absent")}) {
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_THAT(r.err, HasSubstr("\"absent\""));
+        EXPECT_THAT(r.err, HasSubstr((data() / "settings.db").string()));
+    }
+}
+
+TEST_F(PrefsCommandTest, DeleteRemovesTheEntry) {
+    must_set("a", "int", "1");
+    must_set("b", "int", "2");
+    const auto r = remove("a");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(get("a").code, 1);
+    EXPECT_EQ(get("b").out, "2\n");
+}
+
+TEST_F(PrefsCommandTest, DatabaseThatCannotBeReadIsADataProblemAndLeftAlone) {
+    fs::create_directories(data());
+    const std::string junk = "not a database at all";
+    std::ofstream(data() / "settings.db", std::ios::binary) << junk;
+    const Result results[] = {list(data()), get("k"), set("k", "int", "1"), remove("k")};
+    for (const auto& r : results) {
+        EXPECT_EQ(r.code, 1);
+        EXPECT_THAT(r.err, HasSubstr((data() / "settings.db").string()));
+    }
+    std::ifstream in(data() / "settings.db", std::ios::binary);
+    std::string content(fs::file_size(data() / "settings.db"), '\0');
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    EXPECT_EQ(content, junk);
+}
+
+}  // namespace
+}  // namespace lbar

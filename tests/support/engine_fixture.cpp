@@ -1,0 +1,56 @@
+#include "support/engine_fixture.h"
+
+#include <atomic>
+#include <random>
+
+namespace lbar::testing {
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() /
+            ("lbar-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+EngineFixture::EngineFixture(std::filesystem::path content_dir) {
+    log.set_sink([this](LogLevel level, std::string_view text) { lines.push_back({level, std::string(text)}); });
+    host.set_outbound_sink([this](std::string_view m) { host_messages.emplace_back(m); });
+    content = std::make_unique<Content>(content_dir);
+    settings = std::make_unique<SettingsStore>(dir.path() / "appdata" / "settings.db");
+    app_data = std::make_unique<AppDataFolder>(dir.path() / "appdata");
+    engine = std::make_unique<Engine>(
+        EngineServices{log, *content, *settings, *app_data, host, location, device}, EngineOptions{});
+    engine->set_app_event_sink([this](std::string_view what) { app_events.emplace_back(what); });
+    register_module_types(engine->types());
+    session = std::make_unique<ModuleSession>(*engine);
+}
+
+EngineFixture::~EngineFixture() {
+    session.reset();
+    engine.reset();
+}
+
+void EngineFixture::frames(int n) {
+    for (int i = 0; i < n; ++i) engine->step();
+}
+
+bool EngineFixture::logged(LogLevel level, const std::string& needle) const {
+    for (const auto& l : lines)
+        if (l.level == level && l.text.find(needle) != std::string::npos) return true;
+    return false;
+}
+
+std::vector<std::string> EngineFixture::errors() const {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        if (l.level == LogLevel::Error) out.push_back(l.text);
+    return out;
+}
+
+}  // namespace lbar::testing
