@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/engine_fixture.h"
+
 namespace lbar {
 namespace {
 
@@ -18,14 +20,6 @@ using ::testing::HasSubstr;
 
 class AppDataTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        base_ = fs::temp_directory_path() /
-                ("lbar-appdata-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(base_);
-        fs::create_directories(base_);
-    }
-    void TearDown() override { fs::remove_all(base_); }
 
     fs::path root() const { return base_ / "appdata"; }
 
@@ -42,7 +36,8 @@ protected:
         return bytes ? std::string(bytes->begin(), bytes->end()) : "<none>";
     }
 
-    fs::path base_;
+    lbar::testing::TempDir temp_;
+    const fs::path base_ = temp_.path();
 };
 
 TEST_F(AppDataTest, WritesReadsAndReplacesWholeFiles) {

@@ -62,6 +62,17 @@ struct ParseCase {
     std::optional<double> expected;
 };
 
+// Names the case in test listings instead of a dump of its bytes.
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.locale << " \"";
+    for (const char* p = c.text; *p; ++p) {
+        if (*p == '\t') *os << "\\t";
+        else if (*p == '\n') *os << "\\n";
+        else *os << *p;
+    }
+    *os << '"';
+}
+
 class CultureParse : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(CultureParse, Double) {

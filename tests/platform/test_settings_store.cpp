@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/engine_fixture.h"
+
 namespace lbar {
 namespace {
 
@@ -20,14 +22,6 @@ using ::testing::HasSubstr;
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("lbar-settings-" + std::to_string(::getpid()) + "-" +
-                                            info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     fs::path db() const { return dir_ / "settings.db"; }
 
@@ -50,7 +44,8 @@ protected:
         return s;
     }
 
-    fs::path dir_;
+    lbar::testing::TempDir temp_;
+    const fs::path dir_ = temp_.path();
 };
 
 TEST_F(SettingsStoreTest, EachTypeReadsBackExactlyAndOnlyAsItsOwnType) {

@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "support/engine_fixture.h"
 #include <nlohmann/json.hpp>
 
 namespace lbar {
@@ -24,14 +26,6 @@ struct Result {
 
 class PrefsCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        base_ = fs::temp_directory_path() /
-                ("lbar-prefs-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(base_);
-        fs::create_directories(base_);
-    }
-    void TearDown() override { fs::remove_all(base_); }
 
     fs::path data() const { return base_ / "appdata"; }
 
@@ -60,7 +54,8 @@ protected:
         EXPECT_EQ(r.err, "");
     }
 
-    fs::path base_;
+    lbar::testing::TempDir temp_;
+    const fs::path base_ = temp_.path();
 };
 
 TEST_F(PrefsCommandTest, SetThenGetPrintsTheValueAlone) {
