@@ -146,7 +146,7 @@ void Engine::awaken(GameObject& object) {
         if (c.awoken_ || c.destroyed_) continue;
         c.awoken_ = true;
         register_component(c);
-        guarded(c.type_name() + ".awake", [&] { c.awake(); });
+        guarded_hook(c, "awake", [&] { c.awake(); });
         if (!object.active_in_hierarchy()) return;  // the hook deactivated its object
     }
     for (std::size_t i = 0; i < object.children_.size(); ++i) {
@@ -311,7 +311,7 @@ void Engine::destroy_component_state(Component& c) {
     if (c.destroyed_) return;
     stop_routines(c);
     cancel_invokes(c);
-    if (c.awoken_ && !in_teardown_) guarded(c.type_name() + ".on_destroy", [&] { c.on_destroy(); });
+    if (c.awoken_ && !in_teardown_) guarded_hook(c, "on_destroy", [&] { c.on_destroy(); });
     c.destroyed_ = true;
     std::replace(live_.begin(), live_.end(), &c, static_cast<Component*>(nullptr));
     std::replace(pending_start_.begin(), pending_start_.end(), &c, static_cast<Component*>(nullptr));
@@ -380,7 +380,7 @@ bool Engine::wait_satisfied(RoutineWait& w, bool end_of_frame) const {
 
 void Engine::start_routine(Component& owner, Routine r) {
     if (!r.valid() || owner.destroyed()) return;
-    guarded(owner.type_name() + " routine", [&] { r.resume(); });
+    guarded_hook(owner, "routine", [&] { r.resume(); });
     if (r.done()) return;
     arm_wait(r.wait());
     routines_.push_back(RoutineEntry{&owner, std::move(r)});
@@ -400,7 +400,7 @@ void Engine::resume_routines(bool end_of_frame) {
         if (!routines_[i].owner) continue;
         if (!wait_satisfied(routines_[i].routine.wait(), end_of_frame)) continue;
         Component* owner = routines_[i].owner;
-        guarded(owner->type_name() + " routine", [&] { routines_[i].routine.resume(); });
+        guarded_hook(*owner, "routine", [&] { routines_[i].routine.resume(); });
         if (!routines_[i].owner) continue;
         if (routines_[i].routine.done())
             routines_[i].owner = nullptr;
@@ -560,7 +560,7 @@ void Engine::step() {
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = live_[i];
             if (c && c->started_ && c->is_active_and_enabled())
-                guarded(c->type_name() + ".fixed_update", [&] { c->fixed_update(); });
+                guarded_hook(*c, "fixed_update", [&] { c->fixed_update(); });
         }
     }
 
@@ -575,7 +575,7 @@ void Engine::step() {
             continue;
         }
         c->started_ = true;
-        guarded(c->type_name() + ".start", [&] { c->start(); });
+        guarded_hook(*c, "start", [&] { c->start(); });
     }
 
     // 4. Per-frame hooks in creation order.
@@ -583,7 +583,7 @@ void Engine::step() {
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = live_[i];
         if (c && c->started_ && c->is_active_and_enabled())
-            guarded(c->type_name() + ".update", [&] { c->update(); });
+            guarded_hook(*c, "update", [&] { c->update(); });
     }
 
     // 5. Routines waiting for a frame or for seconds; delayed calls.
@@ -595,7 +595,7 @@ void Engine::step() {
     for (std::size_t i = 0; i < m; ++i) {
         Component* c = live_[i];
         if (c && c->started_ && c->is_active_and_enabled())
-            guarded(c->type_name() + ".late_update", [&] { c->late_update(); });
+            guarded_hook(*c, "late_update", [&] { c->late_update(); });
     }
 
     // 7. Render only when something reads the screen this frame.
@@ -630,7 +630,7 @@ void Engine::set_app_paused(bool paused) {
     const std::size_t n = live_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = live_[i];
-        if (c && !c->destroyed_) guarded(c->type_name() + ".on_app_pause", [&] { c->on_app_pause(paused); });
+        if (c && !c->destroyed_) guarded_hook(*c, "on_app_pause", [&] { c->on_app_pause(paused); });
     }
 }
 

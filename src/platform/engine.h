@@ -154,6 +154,16 @@ public:
             report_exception(what, e.what());
         }
     }
+    // The same for a component's hook; the "Type.hook" text is made only on failure,
+    // since hooks run for every component every frame.
+    template <class F>
+    void guarded_hook(const Component& c, const char* hook, F&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            report_exception(c.type_name() + "." + hook, e.what());
+        }
+    }
 
 private:
     friend class GameObject;
