@@ -6,6 +6,7 @@
 
 #include "platform/engine.h"
 #include "platform/registry.h"
+#include "platform/resource_path.h"
 #include "support/engine_fixture.h"
 
 namespace lbar {
@@ -25,6 +26,7 @@ public:
     std::vector<ObjectRef> others;
     Vec3 offset{0, 0, 0};
     bool flag = false;
+    ResourcePath icon;
 
     void awake() override { trace(label + ".awake"); }
     void start() override { trace(label + ".start"); }
@@ -62,6 +64,7 @@ void register_probe(TypeRegistry& t) {
         .field("others", &Probe::others)
         .field("offset", &Probe::offset)
         .field("flag", &Probe::flag)
+        .field("icon", &Probe::icon)
         .op("Ping", &Probe::Ping)
         .op("Say", &Probe::Say)
         .op("Speed", &Probe::Speed)
@@ -102,7 +105,8 @@ protected:
 };
 
 const char* kTwoObjects = R"({"objects": [
-  {"name": "A", "components": [{"type": "Probe", "fields": {"label": "a", "target": "B/Child", "others": ["A", "B"]}}]},
+  {"name": "A", "components": [{"type": "Probe", "fields": {"label": "a", "target": "B/Child", "others": ["A", "B"],
+                                                            "icon": "hero_images/ghost00", "flag": true}}]},
   {"name": "B", "position": [1, 2, 3], "components": [{"type": "Probe", "fields": {"label": "b", "offset": [1, 0, 0]}}],
    "children": [{"name": "Child", "active": false, "position": [0, 1, 0],
                  "components": [{"type": "Probe", "fields": {"label": "c"}}]}]}
@@ -133,6 +137,13 @@ TEST_F(EngineTest, FieldsFromContentIncludingReferences) {
     EXPECT_EQ(a->target->name(), "Child");
     ASSERT_EQ(a->others.size(), 2u);
     EXPECT_EQ(a->others[1]->name(), "B");
+    EXPECT_EQ(a->icon.path, "hero_images/ghost00");
+    EXPECT_TRUE(a->flag);
+    // Probes read the same fields back: references by name, resources by path.
+    const TypeInfo& info = a->type();
+    EXPECT_EQ(info.find_field("target")->get(*a), Value("Child"));
+    EXPECT_EQ(info.find_field("icon")->get(*a), Value("hero_images/ghost00"));
+    EXPECT_EQ(info.find_field("speed")->get(*a), Value(0.0f));
     const auto* b = engine().find("B")->get_component<Probe>();
     EXPECT_EQ(b->offset, Vec3(1, 0, 0));
     // Child is inactive: find() skips it, find_any and find_child see it.

@@ -152,6 +152,17 @@ TEST(Scenario, ControlWordsReachTheSimulator) {
     EXPECT_TRUE(r.of_type("error").empty());
 }
 
+TEST(Scenario, UntilSceneEndsTheRunInTheFrameTheSceneBecomesActive) {
+    Workspace ws;
+    const auto r = run_scenario(ws, "until_scene.json");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(scene_names(r), (std::vector<std::string>{"Start", "UnitHybrid", "EndGame"}));
+    EXPECT_EQ(r.report["frames"], 61) << "frame 60 loaded it at its end, and was the last";
+    EXPECT_EQ(r.report["scene"], "EndGame");
+    EXPECT_TRUE(r.probes("@scene").empty());
+    EXPECT_TRUE(r.logged("error", "Nobody")) << "a send to a missing object is a module error";
+}
+
 TEST(Scenario, SameSeedSameOutputsByteForByte) {
     Workspace ws;
     auto run_demo = [&](const std::string& out) {
