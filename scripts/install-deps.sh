@@ -5,7 +5,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   nlohmann-json3-dev libsqlite3-dev libspng-dev libglm-dev libcli11-dev libpugixml-dev
   libstb-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev libproj-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libproj-dev libpng-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -562,6 +562,7 @@ void Engine::step() {
             if (c && c->started_ && c->is_active_and_enabled())
                 guarded_hook(*c, "fixed_update", [&] { c->fixed_update(); });
         }
+        for (auto& system : fixed_systems_) guarded("physics", [&] { system(time_.fixed_delta_time); });
     }
 
     // 3. Start hooks before a component's first per-frame call. Components created

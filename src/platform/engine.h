@@ -141,6 +141,8 @@ public:
     // Something wants the screen this frame (a capture or a frame dump).
     void request_render() { render_requested_ = true; }
     void set_renderer(std::function<void()> r) { renderer_ = std::move(r); }
+    // Runs after the fixed-step hooks at every fixed step (physics), with the step.
+    void add_fixed_step_system(std::function<void(double)> system) { fixed_systems_.push_back(std::move(system)); }
     void step();
     // App background/foreground: the pause hooks of all live components.
     void set_app_paused(bool paused);
@@ -237,6 +239,7 @@ private:
 
     std::function<void()> input_hook_;
     std::function<void()> renderer_;
+    std::vector<std::function<void(double)>> fixed_systems_;
     SceneListener scene_listener_;
     AppEvent app_event_;
 };
