@@ -145,6 +145,17 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     SimulatedLocationProvider location;
     SimulatedDeviceSensors device;
     device.set_culture(Culture::from_name(scenario.device.locale));
+    device.set_info(DeviceInfo{scenario.device.model,
+                               scenario.device.platform == "iphone" ? "IPhonePlayer" : "Android"});
+    Screen& screen = device.screen();
+    screen.width = scenario.device.screen[0];
+    screen.height = scenario.device.screen[1];
+    const auto safe = scenario.device.safe_area.value_or(
+        std::array<float, 4>{0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)});
+    screen.safe_x = safe[0];
+    screen.safe_y = safe[1];
+    screen.safe_width = safe[2];
+    screen.safe_height = safe[3];
     if (scenario.device.location) location.set_fix((*scenario.device.location)[0], (*scenario.device.location)[1]);
 
     const fs::path data_dir = options.data_dir.value_or(options.out_dir / "appdata");

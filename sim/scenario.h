@@ -23,7 +23,10 @@ public:
 
 struct DeviceSetup {
     std::array<int, 2> screen{1080, 2340};
+    std::optional<std::array<float, 4>> safe_area;  // x, y, width, height; default the whole screen
     std::string locale = "en-US";
+    std::string model = "lbar simulated phone";
+    std::string platform = "android";  // "android" or "iphone"
     std::optional<std::array<double, 2>> location;  // (lat, lon)
 };
 

@@ -174,6 +174,18 @@ struct Reader {
                         if (n[0] < 1 || n[1] < 1 || n[0] > 16384 || n[1] > 16384)
                             fail(w, "width and height must be from 1 to 16384");
                         s.device.screen = {static_cast<int>(n[0]), static_cast<int>(n[1])};
+                    } else if (dk == "safe_area") {
+                        auto n = numbers(dv, 4, w, "[x, y, width, height] in pixels");
+                        if (n[0] < 0 || n[1] < 0 || n[2] < 0 || n[3] < 0)
+                            fail(w, "the safe area cannot have negative values");
+                        s.device.safe_area = std::array<float, 4>{static_cast<float>(n[0]), static_cast<float>(n[1]),
+                                                                  static_cast<float>(n[2]), static_cast<float>(n[3])};
+                    } else if (dk == "model") {
+                        s.device.model = text(dv, w);
+                    } else if (dk == "platform") {
+                        s.device.platform = text(dv, w);
+                        if (s.device.platform != "android" && s.device.platform != "iphone")
+                            fail(w, "must be \"android\" or \"iphone\"");
                     } else if (dk == "locale") {
                         s.device.locale = text(dv, w);
                     } else if (dk == "location") {
@@ -182,6 +194,10 @@ struct Reader {
                         fail(w, "unknown device field");
                     }
                 }
+                if (const auto& sa = s.device.safe_area;
+                    sa && ((*sa)[0] + (*sa)[2] > static_cast<float>(s.device.screen[0]) ||
+                           (*sa)[1] + (*sa)[3] > static_cast<float>(s.device.screen[1])))
+                    fail("\"device.safe_area\"", "the safe area must lie within the screen");
             } else if (key == "settings") {
                 if (!v.is_object()) fail("\"settings\"", "expected an object of key -> {type: value}");
                 for (const auto& [sk, sv] : v.as_object()) s.settings.emplace_back(sk, setting(sk, sv));

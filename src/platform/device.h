@@ -2,6 +2,7 @@
 // Device services the module reads: the location provider, the gyroscope attitude,
 // touches, the app's foreground state and the device's culture. Each is an interface
 // that a phone backend implements; the simulated device implements them here.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,34 @@ struct Touch {
     int finger_id = 0;
     Vec2 position{0, 0};  // screen pixels, origin bottom left
     TouchPhase phase = TouchPhase::Began;
+    bool over_ui = false;  // it began over an interactable UI element
+};
+
+// The screen: size in pixels, the safe area (origin bottom left, as UI anchors are)
+// and whether the app runs full screen.
+struct Screen {
+    int width = 1080;
+    int height = 2340;
+    float safe_x = 0, safe_y = 0, safe_width = 1080, safe_height = 2340;
+    bool full_screen = true;
+
+    // A resolution change keeps the safe area's margins where they fit.
+    void set_resolution(int w, int h, bool full) {
+        const float right = static_cast<float>(width) - (safe_x + safe_width);
+        const float top = static_cast<float>(height) - (safe_y + safe_height);
+        width = w;
+        height = h;
+        full_screen = full;
+        safe_width = std::max(0.0f, static_cast<float>(w) - safe_x - right);
+        safe_height = std::max(0.0f, static_cast<float>(h) - safe_y - top);
+    }
+};
+
+// What the device says about itself.
+struct DeviceInfo {
+    std::string model = "lbar simulated phone";
+    std::string platform = "Android";  // "Android" or "IPhonePlayer"
+    bool is_iphone() const { return platform == "IPhonePlayer"; }
 };
 
 class DeviceSensors {
@@ -37,6 +66,9 @@ public:
     virtual void set_gyro_enabled(bool) = 0;
     virtual const std::vector<Touch>& touches() const = 0;
     virtual const Culture& culture() const = 0;
+    virtual const Screen& screen() const = 0;
+    virtual Screen& screen() = 0;
+    virtual const DeviceInfo& info() const = 0;
 };
 
 // The simulated backends, driven by the scenario.
@@ -64,7 +96,11 @@ public:
     void set_gyro_enabled(bool e) override { gyro_enabled_ = e; }
     const std::vector<Touch>& touches() const override { return touches_; }
     const Culture& culture() const override { return culture_; }
+    const Screen& screen() const override { return screen_; }
+    Screen& screen() override { return screen_; }
+    const DeviceInfo& info() const override { return info_; }
 
+    void set_info(DeviceInfo i) { info_ = std::move(i); }
     void set_attitude(const Quat& q) { attitude_ = q; }
     void set_culture(Culture c) { culture_ = std::move(c); }
     std::vector<Touch>& mutable_touches() { return touches_; }
@@ -74,6 +110,8 @@ private:
     bool gyro_enabled_ = false;
     std::vector<Touch> touches_;
     Culture culture_;
+    Screen screen_;
+    DeviceInfo info_;
 };
 
 }  // namespace lbar

@@ -551,6 +551,9 @@ void Engine::step() {
     in_frame_ = true;
     // 1. Inputs due this frame: host messages, control words, device inputs.
     if (input_hook_) guarded("input", input_hook_);
+    // This frame's time step, after the inputs (a "pause" now stops this frame).
+    time_.unscaled_delta_time = time_.frame_time();
+    time_.delta_time = time_.unscaled_delta_time * time_.time_scale;
 
     // 2. Fixed steps on the scaled-time accumulator.
     while (fixed_accumulator_ + 1e-9 >= time_.fixed_delta_time) {

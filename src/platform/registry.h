@@ -108,6 +108,20 @@ public:
         return *this;
     }
 
+    // A field read and written through member functions (a write has effects).
+    template <class M>
+    TypeBuilder& property(std::string name, M (T::*getter)() const, void (T::*setter)(M)) {
+        info_->fields.push_back(FieldInfo{
+            std::move(name),
+            [getter](const Component& c) { return FieldCodec<M>::write((static_cast<const T&>(c).*getter)()); },
+            [setter](Component& c, const Value& v, const FieldContext& ctx) {
+                M m{};
+                FieldCodec<M>::read(v, m, ctx);
+                (static_cast<T&>(c).*setter)(m);
+            }});
+        return *this;
+    }
+
     TypeBuilder& op(std::string name, void (T::*fn)()) {
         return add_op(std::move(name), ArgKind::None,
                       [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); });

@@ -2,6 +2,7 @@
 
 #include "shell/ar_manager.h"
 #include "shell/button_functions.h"
+#include "shell/display_utilities.h"
 #include "shell/host_control_receiver.h"
 
 namespace lbar::shell {
@@ -24,6 +25,27 @@ void register_shell_types(TypeRegistry& types) {
         .op("StartAnyScene", &ButtonFunctions::StartAnyScene)
         .op("RestartScene", &ButtonFunctions::RestartScene);
     types.add<HostControlReceiver>("HostControlReceiver").op("HandleControl", &HostControlReceiver::HandleControl);
+
+    types.add<SetTargetFramerate>("SetTargetFramerate")
+        .field("m_TargetFrameRate", &SetTargetFramerate::m_TargetFrameRate)
+        .field("iOSFramerate", &SetTargetFramerate::iOSFramerate)
+        .property("targetFrameRate", &SetTargetFramerate::targetFrameRate, &SetTargetFramerate::set_targetFrameRate)
+        .property("targetiOSFrameRate", &SetTargetFramerate::targetiOSFrameRate,
+                  &SetTargetFramerate::set_targetiOSFrameRate)
+        .op("SetFrameRate", &SetTargetFramerate::SetFrameRate);
+    types.add<ResolutionSet>("ResolutionSet")
+        .field("TargetWidth", &ResolutionSet::TargetWidth)
+        .field("TargetHeight", &ResolutionSet::TargetHeight);
+    types.add<AnimateObject>("AnimateObject")
+        .field("animName", &AnimateObject::animName)
+        .field("animTime", &AnimateObject::animTime)
+        .field("animSpeed", &AnimateObject::animSpeed)
+        .field("isUI", &AnimateObject::isUI)
+        .field("playOnStart", &AnimateObject::playOnStart)
+        .field("initScale", &AnimateObject::initScale)
+        .op("Animate", &AnimateObject::Animate);
+    types.add<SpinIcon>("SpinIcon").field("rotationSpeed", &SpinIcon::rotationSpeed);
+    types.add<flareScript>("flareScript").field("fangle", &flareScript::fangle).field("speed", &flareScript::speed);
 }
 
 }  // namespace lbar::shell

@@ -1,0 +1,3 @@
+#pragma once
+// Ray lives with the engine layer's shared math so that rendering can use it too.
+#include "platform/ray.h"

@@ -1,0 +1,42 @@
+#pragma once
+// PNG files to and from textures. Encoding favours speed: photos are saved while the
+// user waits, and a fast zlib level with one cheap row filter costs a few per cent of
+// file size against libpng's defaults for several times less work.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/texture.h"
+
+namespace lbar {
+
+// The row filter written before each scanline. `Adaptive` tries all five per row (as
+// libpng does by default): smallest files, slowest encode.
+enum class PngFilter { None, Sub, Up, Average, Paeth, Adaptive };
+
+struct PngOptions {
+    int compression_level = 2;  // zlib, 0 (store) to 9
+    PngFilter filter = PngFilter::Up;
+};
+
+// Decoded images larger than this on either side, or with more pixels in all, are
+// refused rather than allocated.
+inline constexpr int kPngMaxSide = 16384;
+inline constexpr std::int64_t kPngMaxPixels = 64LL * 1024 * 1024;
+
+// 8-bit RGB (colour type 2) for RGB24, RGBA (colour type 6) for RGBA32; the bottom row
+// of the texture is the last row of the file. An empty texture gives an empty vector.
+std::vector<std::uint8_t> encode_png(const Texture& texture, const PngOptions& options = {});
+
+// Any valid PNG (palette, grey, 16-bit, interlaced, with or without alpha). An image
+// with an alpha channel or a transparency chunk comes back RGBA32, any other RGB24, so
+// a texture encoded here decodes to its own format. 16-bit samples are reduced to
+// 8 bits. Damaged or non-PNG input gives nullopt and, if `error` is given, a reason.
+std::optional<Texture> decode_png(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+
+std::optional<Texture> load_png_file(const std::filesystem::path& path, std::string* error = nullptr);
+
+}  // namespace lbar
