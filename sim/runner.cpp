@@ -11,6 +11,7 @@
 #include "platform/engine.h"
 #include "platform/host_bridge.h"
 #include "platform/log.h"
+#include "platform/png.h"
 #include "platform/settings_store.h"
 #include "sim/probes.h"
 #include "sim/recorder.h"
@@ -111,6 +112,44 @@ private:
     int next_finger_ = 0;
 };
 
+// The cameras the scenario gives the phone, with their pictures loaded (a test
+// pattern where there is none). Throws ScenarioError for a picture that cannot be read.
+std::vector<CameraDevice> make_cameras(const Scenario& s) {
+    std::vector<CameraDevice> out;
+    for (const auto& c : s.device.cameras) {
+        CameraDevice d;
+        d.name = c.name;
+        d.is_front_facing = c.front;
+        d.rotation_angle = c.rotation;
+        d.vertically_mirrored = c.mirrored;
+        std::optional<Texture> picture;
+        if (c.picture) {
+            std::string why;
+            picture = load_png_file(*c.picture, &why);
+            if (!picture)
+                throw ScenarioError(c.picture->string() + ": the picture of camera \"" + c.name +
+                                    "\" cannot be used: " + why);
+        }
+        const auto size = c.size.value_or(picture ? std::array<int, 2>{picture->width(), picture->height()}
+                                                  : std::array<int, 2>{1280, 720});
+        d.width = size[0];
+        d.height = size[1];
+        if (!picture) picture = camera_test_pattern(d.width, d.height);
+        if (picture->width() != d.width || picture->height() != d.height) {
+            // The camera delivers its own size: the picture is scaled to it.
+            Texture scaled(d.width, d.height, picture->format());
+            for (int y = 0; y < d.height; ++y)
+                for (int x = 0; x < d.width; ++x)
+                    scaled.set_pixel(x, y, picture->get_pixel(x * picture->width() / d.width,
+                                                              y * picture->height() / d.height));
+            picture = std::move(scaled);
+        }
+        d.picture = std::make_shared<const Texture>(std::move(*picture));
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
 void seed_settings(SettingsStore& store, const Scenario& s) {
     for (const auto& [key, entry] : s.settings) {
         if (store.has(key)) continue;  // the store's own value wins: it survived a restart
@@ -147,6 +186,7 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     device.set_culture(Culture::from_name(scenario.device.locale));
     device.set_info(DeviceInfo{scenario.device.model,
                                scenario.device.platform == "iphone" ? "IPhonePlayer" : "Android"});
+    device.set_camera_devices(make_cameras(scenario));
     Screen& screen = device.screen();
     screen.width = scenario.device.screen[0];
     screen.height = scenario.device.screen[1];

@@ -21,6 +21,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+struct CameraSetup {
+    std::string name;
+    bool front = false;
+    std::optional<std::array<int, 2>> size;  // default: the picture's size, else 1280 x 720
+    int rotation = 0;
+    bool mirrored = false;
+    std::optional<std::filesystem::path> picture;  // PNG, resolved against the scenario's folder
+};
+
 struct DeviceSetup {
     std::array<int, 2> screen{1080, 2340};
     std::optional<std::array<float, 4>> safe_area;  // x, y, width, height; default the whole screen
@@ -28,6 +37,9 @@ struct DeviceSetup {
     std::string model = "lbar simulated phone";
     std::string platform = "android";  // "android" or "iphone"
     std::optional<std::array<double, 2>> location;  // (lat, lon)
+    // A phone's usual pair unless the scenario lists its own (an empty list: none).
+    std::vector<CameraSetup> cameras{{"Back Camera", false, std::nullopt, 90, false, std::nullopt},
+                                     {"Front Camera", true, std::nullopt, 270, false, std::nullopt}};
 };
 
 struct MessageEvent {  // host and send

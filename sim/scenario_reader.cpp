@@ -133,6 +133,45 @@ struct Reader {
         return ev;
     }
 
+    std::vector<CameraSetup> cameras(const Value& v, const std::string& where) const {
+        if (!v.is_array()) fail(where, "expected a list of cameras");
+        std::vector<CameraSetup> out;
+        for (std::size_t i = 0; i < v.as_array().size(); ++i) {
+            const Value& c = v.as_array()[i];
+            const std::string w = where + " camera " + std::to_string(i);
+            if (!c.is_object()) fail(w, "a camera is an object {\"name\", \"size\", ...}");
+            CameraSetup cam;
+            for (const auto& [k, f] : c.as_object()) {
+                if (k == "name") {
+                    cam.name = text(f, w + " \"name\"");
+                } else if (k == "front") {
+                    if (!f.is_bool()) fail(w, "\"front\" must be true or false");
+                    cam.front = f.as_bool();
+                } else if (k == "size") {
+                    auto n = numbers(f, 2, w + " \"size\"", "[width, height] in pixels");
+                    if (n[0] < 1 || n[1] < 1 || n[0] > 8192 || n[1] > 8192)
+                        fail(w, "width and height must be from 1 to 8192");
+                    cam.size = std::array<int, 2>{static_cast<int>(n[0]), static_cast<int>(n[1])};
+                } else if (k == "rotation") {
+                    const double r = number(f, w + " \"rotation\"");
+                    if (r != 0 && r != 90 && r != 180 && r != 270 && r != -90 && r != -180 && r != -270)
+                        fail(w, "\"rotation\" must be a multiple of 90 degrees");
+                    cam.rotation = static_cast<int>(r);
+                } else if (k == "mirrored") {
+                    if (!f.is_bool()) fail(w, "\"mirrored\" must be true or false");
+                    cam.mirrored = f.as_bool();
+                } else if (k == "picture") {
+                    cam.picture = text(f, w + " \"picture\"");
+                } else {
+                    fail(w, "unknown camera field \"" + k + "\"");
+                }
+            }
+            if (cam.name.empty()) fail(w, "\"name\" is missing");
+            out.push_back(std::move(cam));
+        }
+        return out;
+    }
+
     SettingsStore::Entry setting(const std::string& key, const Value& v) const {
         const std::string where = "settings \"" + key + "\"";
         if (!v.is_object() || v.as_object().size() != 1)
@@ -180,6 +219,8 @@ struct Reader {
                             fail(w, "the safe area cannot have negative values");
                         s.device.safe_area = std::array<float, 4>{static_cast<float>(n[0]), static_cast<float>(n[1]),
                                                                   static_cast<float>(n[2]), static_cast<float>(n[3])};
+                    } else if (dk == "cameras") {
+                        s.device.cameras = cameras(dv, w);
                     } else if (dk == "model") {
                         s.device.model = text(dv, w);
                     } else if (dk == "platform") {
@@ -245,6 +286,9 @@ Scenario read_scenario_file(const std::filesystem::path& file) {
     ss << in.rdbuf();
     Scenario s = read_scenario_text(ss.str(), file.string());
     s.file = file;
+    // Pictures are named relative to the scenario.
+    for (auto& cam : s.device.cameras)
+        if (cam.picture && cam.picture->is_relative()) cam.picture = file.parent_path() / *cam.picture;
     return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "geo/lbar_global_settings.h"
 #include "geo/register_geo_types.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/platform_types.h"
 #include "shell/register_shell_types.h"
 
@@ -16,6 +17,7 @@ void register_module_types(TypeRegistry& types) {
 ModuleSession::ModuleSession(Engine& engine) {
     geo::LBARGlobalSettings::ResetProcessState();
     geo::LBARGlobalSettings::AttachEngine(&engine);
+    register_physics(engine);
 }
 
 ModuleSession::~ModuleSession() {

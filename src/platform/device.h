@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/camera_device.h"
 #include "platform/culture.h"
 #include "platform/math.h"
 
@@ -69,6 +70,8 @@ public:
     virtual const Screen& screen() const = 0;
     virtual Screen& screen() = 0;
     virtual const DeviceInfo& info() const = 0;
+    // The platform's list of cameras, in its order.
+    virtual const std::vector<CameraDevice>& camera_devices() const = 0;
 };
 
 // The simulated backends, driven by the scenario.
@@ -99,6 +102,8 @@ public:
     const Screen& screen() const override { return screen_; }
     Screen& screen() override { return screen_; }
     const DeviceInfo& info() const override { return info_; }
+    const std::vector<CameraDevice>& camera_devices() const override { return cameras_; }
+    void set_camera_devices(std::vector<CameraDevice> c) { cameras_ = std::move(c); }
 
     void set_info(DeviceInfo i) { info_ = std::move(i); }
     void set_attitude(const Quat& q) { attitude_ = q; }
@@ -112,6 +117,7 @@ private:
     Culture culture_;
     Screen screen_;
     DeviceInfo info_;
+    std::vector<CameraDevice> cameras_;
 };
 
 }  // namespace lbar

@@ -2,6 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/host_messenger.h"
+#include "platform/physics/physics_types.h"
 
 namespace lbar {
 
@@ -9,6 +10,7 @@ void HostMessenger::SendToHost(const std::string& message) { engine().host().sen
 
 void register_platform_types(TypeRegistry& types) {
     types.add<HostMessenger>("HostMessenger").op("SendToHost", &HostMessenger::SendToHost);
+    register_physics_types(types);
 }
 
 }  // namespace lbar

@@ -82,7 +82,9 @@ std::vector<std::uint8_t> encode_png(const Texture& texture, const PngOptions& o
 }
 
 std::optional<Texture> decode_png(std::span<const std::uint8_t> bytes, std::string* error) {
-    if (bytes.empty()) return fail(error, "not a PNG file: no data");
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < sizeof kSignature || !std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin()))
+        return fail(error, "not a PNG file: bad signature");
     SpngContext ctx{spng_ctx_new(0)};
     if (!ctx) return fail(error, "PNG decoder could not be created");
 
@@ -92,17 +94,21 @@ std::optional<Texture> decode_png(std::span<const std::uint8_t> bytes, std::stri
 
     spng_ihdr ihdr{};
     if (int ret = spng_get_ihdr(ctx.get(), &ihdr); ret != 0) {
-        if (ret == SPNG_ESIGNATURE) return fail(error, "not a PNG file: bad signature");
+        if (ret == SPNG_EUSER_WIDTH || ret == SPNG_EUSER_HEIGHT)
+            return fail(error, "PNG image too large: more than " + std::to_string(kPngMaxSide) + " pixels a side");
         return fail(error, "damaged PNG header: " + spng_reason(ret));
     }
     const auto pixels = static_cast<std::int64_t>(ihdr.width) * static_cast<std::int64_t>(ihdr.height);
     if (pixels > kPngMaxPixels)
         return fail(error, "PNG image too large: " + std::to_string(ihdr.width) + " x " + std::to_string(ihdr.height));
 
+    // Asking for the transparency chunk reads every chunk before the image data, so this
+    // is also where a damaged one shows.
     spng_trns trns{};
+    const int trns_ret = spng_get_trns(ctx.get(), &trns);
+    if (trns_ret != 0 && trns_ret != SPNG_ECHUNKAVAIL) return fail(error, "damaged PNG: " + spng_reason(trns_ret));
     const bool has_alpha = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
-                           ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
-                           spng_get_trns(ctx.get(), &trns) == 0;
+                           ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || trns_ret == 0;
     const int fmt = has_alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
 
     Texture texture(static_cast<int>(ihdr.width), static_cast<int>(ihdr.height),
@@ -124,6 +130,8 @@ std::optional<Texture> decode_png(std::span<const std::uint8_t> bytes, std::stri
                               texture.stride());
     } while (ret == 0);
     if (ret != SPNG_EOI) return fail(error, "damaged PNG image data: " + spng_reason(ret));
+    // Read on to the end marker: a file cut short after its pixels is still a cut file.
+    if (ret = spng_decode_chunks(ctx.get()); ret != 0) return fail(error, "damaged PNG after the image data: " + spng_reason(ret));
     return texture;
 }
 

@@ -8,18 +8,19 @@
 namespace lbar {
 
 namespace {
-
 constexpr float kParallelEpsilon = 1e-12f;
-
-RaycastHit make_hit(const Collider& c, const Ray& ray, const Vec3& dir, float t, const Vec3& normal) {
-    return RaycastHit{&c.game_object(), const_cast<Collider*>(&c), ray.origin + dir * t, normal, t};
-}
-
 }  // namespace
 
-std::optional<RaycastHit> BoxCollider::intersect(const Ray& ray, float max_distance) const {
+std::optional<RaycastHit> Collider::raycast(const Ray& ray, float max_distance) {
     const Vec3 dir = normalized(ray.direction);
     if (is_zero(dir) || !(max_distance >= 0)) return std::nullopt;
+    const Ray unit{ray.origin, dir};
+    const auto hit = intersect(unit, max_distance);
+    if (!hit) return std::nullopt;
+    return RaycastHit{&game_object(), this, ray.origin + dir * hit->distance, hit->normal, hit->distance};
+}
+
+std::optional<Collider::SurfaceHit> BoxCollider::intersect(const Ray& ray, float max_distance) const {
     const GameObject& o = game_object();
     const Quat rot = o.rotation();
     const Vec3 scale = o.lossy_scale();
@@ -29,7 +30,7 @@ std::optional<RaycastHit> BoxCollider::intersect(const Ray& ray, float max_dista
     // Slab test in the box's frame; rotation keeps lengths, so t stays in world units.
     const Quat inv = glm::inverse(rot);
     const Vec3 local_origin = inv * (ray.origin - world_center);
-    const Vec3 local_dir = inv * dir;
+    const Vec3 local_dir = inv * ray.direction;
     float t_enter = -std::numeric_limits<float>::infinity();
     float t_exit = std::numeric_limits<float>::infinity();
     int enter_axis = -1;
@@ -54,12 +55,10 @@ std::optional<RaycastHit> BoxCollider::intersect(const Ray& ray, float max_dista
     if (enter_axis < 0 || t_enter < 0 || t_enter > max_distance) return std::nullopt;
     Vec3 local_normal(0.0f);
     local_normal[enter_axis] = local_dir[enter_axis] > 0 ? -1.0f : 1.0f;
-    return make_hit(*this, ray, dir, t_enter, rot * local_normal);
+    return SurfaceHit{t_enter, rot * local_normal};
 }
 
-std::optional<RaycastHit> SphereCollider::intersect(const Ray& ray, float max_distance) const {
-    const Vec3 dir = normalized(ray.direction);
-    if (is_zero(dir) || !(max_distance >= 0)) return std::nullopt;
+std::optional<Collider::SurfaceHit> SphereCollider::intersect(const Ray& ray, float max_distance) const {
     const GameObject& o = game_object();
     const Vec3 scale = glm::abs(o.lossy_scale());
     const float r = std::abs(radius) * std::max({scale.x, scale.y, scale.z});
@@ -67,7 +66,7 @@ std::optional<RaycastHit> SphereCollider::intersect(const Ray& ray, float max_di
     const Vec3 c = o.transform_point(center);
 
     const Vec3 oc = ray.origin - c;
-    const float b = glm::dot(oc, dir);
+    const float b = glm::dot(oc, ray.direction);
     const float k = glm::dot(oc, oc) - r * r;
     if (k < 0) return std::nullopt;  // starts inside
     if (b > 0) return std::nullopt;  // outside and heading away
@@ -75,37 +74,41 @@ std::optional<RaycastHit> SphereCollider::intersect(const Ray& ray, float max_di
     if (disc < 0) return std::nullopt;
     const float t = std::max(0.0f, -b - std::sqrt(disc));
     if (t > max_distance) return std::nullopt;
-    const Vec3 point = ray.origin + dir * t;
-    return make_hit(*this, ray, dir, t, normalized(point - c));
+    return SurfaceHit{t, normalized(ray.origin + ray.direction * t - c)};
+}
+
+namespace {
+
+// Calls fn on each collider that queries see, in scene order.
+template <class F>
+void visit_colliders(const Engine& engine, F&& fn) {
+    engine.visit_objects([&](GameObject& o) {
+        if (!o.active_in_hierarchy()) return;
+        for (const auto& comp : o.components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->is_active_and_enabled()) fn(*c);
+    });
+}
+
+}  // namespace
+
+std::optional<RaycastHit> raycast(const Engine& engine, const Ray& ray, float max_distance) {
+    std::optional<RaycastHit> best;
+    visit_colliders(engine, [&](Collider& c) {
+        // Only a strictly nearer hit replaces the best, so ties keep scene order.
+        auto hit = c.raycast(ray, best ? best->distance : max_distance);
+        if (hit && (!best || hit->distance < best->distance)) best = hit;
+    });
+    return best;
 }
 
 std::vector<RaycastHit> raycast_all(const Engine& engine, const Ray& ray, float max_distance) {
     std::vector<RaycastHit> hits;
-    engine.visit_objects([&](GameObject& o) {
-        if (!o.active_in_hierarchy()) return;
-        for (const auto& comp : o.components()) {
-            const auto* c = dynamic_cast<const Collider*>(comp.get());
-            if (!c || !c->is_active_and_enabled()) continue;
-            if (auto hit = c->intersect(ray, max_distance)) hits.push_back(*hit);
-        }
+    visit_colliders(engine, [&](Collider& c) {
+        if (auto hit = c.raycast(ray, max_distance)) hits.push_back(*hit);
     });
     std::stable_sort(hits.begin(), hits.end(),
                      [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return hits;
-}
-
-std::optional<RaycastHit> raycast(const Engine& engine, const Ray& ray, float max_distance) {
-    std::optional<RaycastHit> best;
-    engine.visit_objects([&](GameObject& o) {
-        if (!o.active_in_hierarchy()) return;
-        for (const auto& comp : o.components()) {
-            const auto* c = dynamic_cast<const Collider*>(comp.get());
-            if (!c || !c->is_active_and_enabled()) continue;
-            auto hit = c->intersect(ray, best ? best->distance : max_distance);
-            if (hit && (!best || hit->distance < best->distance)) best = hit;
-        }
-    });
-    return best;
 }
 
 }  // namespace lbar

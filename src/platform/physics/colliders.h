@@ -13,11 +13,13 @@ namespace lbar {
 
 class Engine;
 
+inline constexpr float kNoDistanceLimit = std::numeric_limits<float>::infinity();
+
 struct RaycastHit {
     GameObject* object = nullptr;    // not owned; valid until the next destroy
     Component* collider = nullptr;   // the collider that was hit, on `object`
     Vec3 point{0.0f, 0.0f, 0.0f};
-    Vec3 normal{0.0f, 0.0f, 0.0f};   // unit surface normal at `point`, facing the ray
+    Vec3 normal{0.0f, 0.0f, 0.0f};   // outward unit normal of the surface at `point`
     float distance = 0;              // from the ray's origin, in world units
 };
 
@@ -27,10 +29,19 @@ public:
     Vec3 center{0.0f, 0.0f, 0.0f};  // in the object's local frame, scaled with it
     bool isTrigger = false;
 
-    // Where the ray first enters the shape within max_distance. A ray that starts
+    // Where the ray first enters this shape within max_distance. A ray that starts
     // inside the shape does not hit it, so a viewer standing in a volume still picks
-    // what lies beyond. A zero direction hits nothing.
-    virtual std::optional<RaycastHit> intersect(const Ray& ray, float max_distance) const = 0;
+    // what lies beyond. A zero direction hits nothing. The shape alone is tested,
+    // whether or not this collider is enabled.
+    std::optional<RaycastHit> raycast(const Ray& ray, float max_distance = kNoDistanceLimit);
+
+protected:
+    struct SurfaceHit {
+        float distance;
+        Vec3 normal;
+    };
+    // The entry of a ray with a unit direction, in world units.
+    virtual std::optional<SurfaceHit> intersect(const Ray& unit_ray, float max_distance) const = 0;
 };
 
 // An oriented box: `size` along the object's local axes, times its lossy scale.
@@ -38,7 +49,8 @@ class BoxCollider : public Collider {
 public:
     Vec3 size{1.0f, 1.0f, 1.0f};
 
-    std::optional<RaycastHit> intersect(const Ray& ray, float max_distance) const override;
+protected:
+    std::optional<SurfaceHit> intersect(const Ray& unit_ray, float max_distance) const override;
 };
 
 // A sphere whose radius is scaled by the largest component of the lossy scale.
@@ -46,10 +58,9 @@ class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
 
-    std::optional<RaycastHit> intersect(const Ray& ray, float max_distance) const override;
+protected:
+    std::optional<SurfaceHit> intersect(const Ray& unit_ray, float max_distance) const override;
 };
-
-inline constexpr float kNoDistanceLimit = std::numeric_limits<float>::infinity();
 
 // The nearest hit over the active, enabled colliders of active objects; triggers
 // count too.

@@ -1,0 +1,75 @@
+#include "platform/camera_device.h"
+
+#include "platform/engine.h"
+
+namespace lbar {
+
+Texture camera_test_pattern(int width, int height) {
+    Texture t(width, height, TextureFormat::RGB24);
+    static constexpr Color32 kBars[] = {{235, 235, 235, 255}, {235, 235, 16, 255}, {16, 235, 235, 255},
+                                        {16, 235, 16, 255},   {235, 16, 235, 255}, {235, 16, 16, 255},
+                                        {16, 16, 235, 255}};
+    constexpr int kBarCount = static_cast<int>(std::size(kBars));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (y >= height / 3) {
+                t.set_pixel(x, y, kBars[std::min(kBarCount - 1, x * kBarCount / std::max(1, width))]);
+            } else {
+                // A grey ramp along the bottom third shows which way is left.
+                const auto v = static_cast<std::uint8_t>(255 * x / std::max(1, width - 1));
+                t.set_pixel(x, y, {v, v, v, 255});
+            }
+        }
+    }
+    // A dark marker in the top-left corner shows which way is up.
+    for (int y = height - height / 8; y < height; ++y)
+        for (int x = 0; x < width / 8; ++x) t.set_pixel(x, y, {0, 0, 0, 255});
+    return t;
+}
+
+CameraTexture::CameraTexture(const Engine& engine, std::string device_name, int requested_width,
+                             int requested_height, int requested_fps)
+    : engine_(&engine),
+      device_name_(std::move(device_name)),
+      requested_width_(requested_width),
+      requested_height_(requested_height),
+      requested_fps_(requested_fps) {
+    Texture grey(kPlaceholderSize, kPlaceholderSize, TextureFormat::RGB24);
+    grey.fill({128, 128, 128, 255});
+    placeholder_ = std::make_shared<const Texture>(std::move(grey));
+}
+
+const CameraDevice* CameraTexture::device() const {
+    for (const auto& d : engine_->device().camera_devices())
+        if (d.name == device_name_) return &d;
+    return nullptr;
+}
+
+void CameraTexture::play() {
+    if (playing_) return;
+    playing_ = true;
+    started_frame_ = engine_->time().frame_count;
+}
+
+void CameraTexture::stop() { playing_ = false; }
+
+bool CameraTexture::delivering() const {
+    return playing_ && device() && engine_->time().frame_count >= started_frame_ + kFramesToFirstPicture;
+}
+
+int CameraTexture::width() const { return delivering() ? device()->width : kPlaceholderSize; }
+
+int CameraTexture::height() const { return delivering() ? device()->height : kPlaceholderSize; }
+
+bool CameraTexture::did_update_this_frame() const { return delivering(); }
+
+int CameraTexture::video_rotation_angle() const { return delivering() ? device()->rotation_angle : 0; }
+
+bool CameraTexture::video_vertically_mirrored() const { return delivering() && device()->vertically_mirrored; }
+
+std::shared_ptr<const Texture> CameraTexture::picture() const {
+    if (!delivering() || !device()->picture) return placeholder_;
+    return device()->picture;
+}
+
+}  // namespace lbar

@@ -1,0 +1,437 @@
+#include "platform/render/raster.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/mat3x3.hpp>
+
+namespace lbar {
+
+namespace {
+
+using i64 = std::int64_t;
+
+// Screen positions are snapped to 1/16 pixel and edges are tested exactly in integers,
+// so triangles that share an edge cover each pixel along it exactly once.
+constexpr i64 kSub = 16;
+constexpr i64 kHalfSub = kSub / 2;
+constexpr float kSubF = static_cast<float>(kSub);
+// Triangles are clipped to a band this many half-screens wide round the screen so
+// snapped coordinates stay small; only huge triangles ever reach it.
+constexpr float kGuardBand = 32.0f;
+
+const Vec3 kToLight = glm::normalize(Vec3(0.3f, 1.0f, -0.5f));
+constexpr float kAmbient = 0.4f;
+
+struct ClipVertex {
+    glm::vec4 pos;
+    Vec2 uv;
+};
+
+constexpr int kPlaneCount = 6;
+
+// Signed distance to a clip plane; >= 0 is inside. Near, far, then the guard band.
+float plane_distance(const glm::vec4& p, int plane) {
+    switch (plane) {
+        case 0: return p.z + p.w;
+        case 1: return p.w - p.z;
+        case 2: return kGuardBand * p.w + p.x;
+        case 3: return kGuardBand * p.w - p.x;
+        case 4: return kGuardBand * p.w + p.y;
+        default: return kGuardBand * p.w - p.y;
+    }
+}
+
+unsigned outcode(const glm::vec4& p) {
+    unsigned code = 0;
+    for (int i = 0; i < kPlaneCount; ++i)
+        if (!(plane_distance(p, i) >= 0)) code |= 1u << i;
+    return code;
+}
+
+// A convex polygon: a triangle grows by at most one vertex per plane.
+struct Polygon {
+    std::array<ClipVertex, 3 + kPlaneCount + 1> v;
+    int n = 0;
+    void push(const ClipVertex& c) { v[static_cast<std::size_t>(n++)] = c; }
+};
+
+// Always measured from the inside vertex towards the outside one, so two triangles
+// sharing a clipped edge get the very same new vertex.
+ClipVertex intersect(const ClipVertex& in, float d_in, const ClipVertex& out, float d_out) {
+    const float t = d_in / (d_in - d_out);
+    return {in.pos + (out.pos - in.pos) * t, in.uv + (out.uv - in.uv) * t};
+}
+
+void clip_polygon(Polygon& poly, unsigned planes) {
+    for (int plane = 0; plane < kPlaneCount && poly.n >= 3; ++plane) {
+        if (!(planes & (1u << plane))) continue;
+        Polygon out;
+        for (int i = 0; i < poly.n; ++i) {
+            const ClipVertex& cur = poly.v[static_cast<std::size_t>(i)];
+            const ClipVertex& prev = poly.v[static_cast<std::size_t>((i + poly.n - 1) % poly.n)];
+            const float dc = plane_distance(cur.pos, plane);
+            const float dp = plane_distance(prev.pos, plane);
+            const bool cur_in = dc >= 0;
+            const bool prev_in = dp >= 0;
+            if (cur_in) {
+                if (!prev_in) out.push(intersect(cur, dc, prev, dp));
+                out.push(cur);
+            } else if (prev_in) {
+                out.push(intersect(prev, dp, cur, dc));
+            }
+        }
+        poly = out;
+    }
+}
+
+struct ScreenVertex {
+    i64 x = 0, y = 0;  // 1/16 pixel
+    float inv_w = 0;
+    float u_w = 0;  // u / w
+    float v_w = 0;
+};
+
+ScreenVertex to_screen(const ClipVertex& c, float width, float height) {
+    const float inv_w = 1.0f / c.pos.w;
+    const float sx = (c.pos.x * inv_w * 0.5f + 0.5f) * width;
+    const float sy = (c.pos.y * inv_w * 0.5f + 0.5f) * height;
+    return {std::llround(sx * kSubF), std::llround(sy * kSubF), inv_w, c.uv.x * inv_w, c.uv.y * inv_w};
+}
+
+i64 floor_div(i64 n, i64 d) {
+    i64 q = n / d;
+    if ((n % d != 0) && ((n < 0) != (d < 0))) --q;
+    return q;
+}
+i64 ceil_div(i64 n, i64 d) { return -floor_div(-n, d); }
+
+// Perspective-correct values at a span's first pixel centre and their step per pixel.
+struct SpanStart {
+    float inv_w, inv_w_dx;
+    float u_w, u_w_dx;
+    float v_w, v_w_dx;
+};
+
+struct PixelBounds {
+    int x0, y0, x1, y1;  // x1, y1 exclusive
+};
+
+// Calls span(y, x_first, x_last, start) for each row of pixel centres inside the
+// triangle (top-left rule). Front faces are clockwise on screen; a back face is
+// reversed first so its pixels come out the same way.
+template <class Span>
+void raster_triangle(const ScreenVertex& a, ScreenVertex b, ScreenVertex c, bool back, const PixelBounds& bounds,
+                     Span&& span) {
+    if (back) std::swap(b, c);
+    const i64 area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+    // Counter-clockwise here means a sliver that flipped when snapped: nothing to draw.
+    if (area >= 0) return;
+
+    struct Edge {
+        i64 dx, dy, px, py, threshold;
+    };
+    auto make_edge = [](const ScreenVertex& p, const ScreenVertex& q) {
+        const i64 dx = q.x - p.x;
+        const i64 dy = q.y - p.y;
+        // Pixel centres exactly on a left edge (going up) or a top edge (going right)
+        // belong to this triangle, others to the neighbour.
+        const bool top_left = dy > 0 || (dy == 0 && dx > 0);
+        return Edge{dx, dy, p.x, p.y, top_left ? 0 : 1};
+    };
+    const Edge edges[3] = {make_edge(a, b), make_edge(b, c), make_edge(c, a)};
+
+    const i64 y_min = std::min({a.y, b.y, c.y});
+    const i64 y_max = std::max({a.y, b.y, c.y});
+    const i64 x_min = std::min({a.x, b.x, c.x});
+    const i64 x_max = std::max({a.x, b.x, c.x});
+    const i64 row0 = std::max<i64>(ceil_div(y_min - kHalfSub, kSub), bounds.y0);
+    const i64 row1 = std::min<i64>(floor_div(y_max - kHalfSub, kSub), bounds.y1 - 1);
+    const i64 col0 = std::max<i64>(ceil_div(x_min - kHalfSub, kSub), bounds.x0);
+    const i64 col1 = std::min<i64>(floor_div(x_max - kHalfSub, kSub), bounds.x1 - 1);
+    if (row0 > row1 || col0 > col1) return;
+
+    // Attribute planes over the snapped positions, in pixels.
+    const double ax = static_cast<double>(a.x) / kSub, ay = static_cast<double>(a.y) / kSub;
+    const double bx = static_cast<double>(b.x) / kSub - ax, by = static_cast<double>(b.y) / kSub - ay;
+    const double cx = static_cast<double>(c.x) / kSub - ax, cy = static_cast<double>(c.y) / kSub - ay;
+    const double det = bx * cy - cx * by;
+    struct Plane {
+        double at_a, dx, dy;
+        double at(double x, double y, double ox, double oy) const { return at_a + dx * (x - ox) + dy * (y - oy); }
+    };
+    auto plane = [&](float fa, float fb, float fc) {
+        const double db = static_cast<double>(fb) - fa;
+        const double dc = static_cast<double>(fc) - fa;
+        return Plane{fa, (db * cy - dc * by) / det, (bx * dc - cx * db) / det};
+    };
+    const Plane p_inv_w = plane(a.inv_w, b.inv_w, c.inv_w);
+    const Plane p_u = plane(a.u_w, b.u_w, c.u_w);
+    const Plane p_v = plane(a.v_w, b.v_w, c.v_w);
+
+    for (i64 row = row0; row <= row1; ++row) {
+        const i64 sample_y = row * kSub + kHalfSub;
+        i64 first = col0;
+        i64 last = col1;
+        bool empty = false;
+        for (const Edge& e : edges) {
+            // E(col) = k * col + m >= threshold, with E = dy * (x - px) - dx * (y - py).
+            const i64 k = e.dy * kSub;
+            const i64 m = e.dy * (kHalfSub - e.px) - e.dx * (sample_y - e.py);
+            const i64 need = e.threshold - m;
+            if (k > 0)
+                first = std::max(first, ceil_div(need, k));
+            else if (k < 0)
+                last = std::min(last, floor_div(need, k));
+            else if (m < e.threshold)
+                empty = true;
+        }
+        if (empty || first > last) continue;
+        const double px = static_cast<double>(first) + 0.5;
+        const double py = static_cast<double>(row) + 0.5;
+        const SpanStart s{static_cast<float>(p_inv_w.at(px, py, ax, ay)), static_cast<float>(p_inv_w.dx),
+                          static_cast<float>(p_u.at(px, py, ax, ay)),     static_cast<float>(p_u.dx),
+                          static_cast<float>(p_v.at(px, py, ax, ay)),     static_cast<float>(p_v.dx)};
+        span(static_cast<int>(row), static_cast<int>(first), static_cast<int>(last), s);
+    }
+}
+
+// Clips one triangle and rasterizes what is left as a fan.
+template <class Span>
+void draw_clip_triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool back,
+                        const PixelBounds& bounds, Span&& span) {
+    const unsigned oa = outcode(a.pos), ob = outcode(b.pos), oc = outcode(c.pos);
+    if (oa & ob & oc) return;
+    Polygon poly;
+    poly.push(a);
+    poly.push(b);
+    poly.push(c);
+    if (oa | ob | oc) clip_polygon(poly, oa | ob | oc);
+    if (poly.n < 3) return;
+    const float w = static_cast<float>(bounds.x1);
+    const float h = static_cast<float>(bounds.y1);
+    std::array<ScreenVertex, 3 + kPlaneCount + 1> sv;
+    for (int i = 0; i < poly.n; ++i)
+        sv[static_cast<std::size_t>(i)] = to_screen(poly.v[static_cast<std::size_t>(i)], w, h);
+    for (int i = 1; i + 1 < poly.n; ++i)
+        raster_triangle(sv[0], sv[static_cast<std::size_t>(i)], sv[static_cast<std::size_t>(i + 1)], back, bounds,
+                        span);
+}
+
+bool target_usable(const RenderTarget& t) {
+    return !t.color().empty() && t.color().format() == TextureFormat::RGBA32 &&
+           t.depth().size() == static_cast<std::size_t>(t.width()) * static_cast<std::size_t>(t.height());
+}
+
+CameraView sized_to(const CameraView& cam, const RenderTarget& t) {
+    CameraView c = cam;
+    c.width = t.width();
+    c.height = t.height();
+    return c;
+}
+
+bool usable_texture(const Texture* t) { return t != nullptr && !t->empty(); }
+
+// Opaque pixels: depth test and write; `shade(x, depth, span, i)` gives the colour
+// or false to leave the pixel.
+template <class Shade>
+auto opaque_span(RenderTarget& target, Shade shade) {
+    return [&target, shade](int y, int x0, int x1, const SpanStart& s) {
+        float* z = target.depth_row(y);
+        std::uint8_t* row = target.color().row(y);
+        for (int x = x0; x <= x1; ++x) {
+            const float k = static_cast<float>(x - x0);
+            const float inv_w = s.inv_w + s.inv_w_dx * k;
+            if (!(inv_w > 0)) continue;
+            const float d = 1.0f / inv_w;
+            if (!(d < z[x])) continue;
+            std::uint8_t* px = row + static_cast<std::size_t>(x) * 4;
+            if (shade(px, d, s, k)) z[x] = d;
+        }
+    };
+}
+
+}  // namespace
+
+RenderTarget::RenderTarget(int width, int height) { resize(width, height); }
+
+void RenderTarget::resize(int width, int height) {
+    color_.reinitialize(width, height, TextureFormat::RGBA32);
+    depth_.assign(static_cast<std::size_t>(color_.width()) * static_cast<std::size_t>(color_.height()),
+                  std::numeric_limits<float>::infinity());
+}
+
+float RenderTarget::depth_at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width() || y >= height()) return std::numeric_limits<float>::infinity();
+    return depth_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width()) + static_cast<std::size_t>(x)];
+}
+
+void RenderTarget::clear(Color32 c, float depth) {
+    color_.fill(c);
+    clear_depth(depth);
+}
+
+void RenderTarget::clear_depth(float depth) { std::fill(depth_.begin(), depth_.end(), depth); }
+
+float face_light(Vec3 normal) {
+    const float len = glm::length(normal);
+    if (!(len > 0)) return 1.0f;
+    return kAmbient + (1.0f - kAmbient) * std::max(0.0f, glm::dot(normal / len, kToLight));
+}
+
+void draw_mesh(RenderTarget& target, const CameraView& camera, const Mesh& mesh, const glm::mat4& model,
+               const MeshMaterial& material) {
+    if (!target_usable(target)) return;
+    const CameraView cam = sized_to(camera, target);
+    const glm::mat4 view_proj = projection_matrix(cam) * view_matrix(cam);
+    const std::size_t n = mesh.vertices.size();
+    const bool has_uvs = mesh.uvs.size() == n;
+
+    std::vector<Vec3> world(n);
+    std::vector<ClipVertex> clip(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        world[i] = Vec3(model * glm::vec4(mesh.vertices[i], 1.0f));
+        clip[i] = {view_proj * glm::vec4(world[i], 1.0f), has_uvs ? mesh.uvs[i] : Vec2(0)};
+    }
+    // A mirroring model matrix turns the winding round.
+    const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
+    const PixelBounds bounds{0, 0, target.width(), target.height()};
+    const Texture* tex = usable_texture(material.texture) ? material.texture : nullptr;
+
+    auto for_each_triangle = [&](auto&& draw) {
+        const std::size_t count = mesh.triangles.size() / 3;
+        for (std::size_t t = 0; t < count; ++t) {
+            const int ia = mesh.triangles[3 * t], ib = mesh.triangles[3 * t + 1], ic = mesh.triangles[3 * t + 2];
+            const auto in_range = [n](int i) { return i >= 0 && static_cast<std::size_t>(i) < n; };
+            if (!in_range(ia) || !in_range(ib) || !in_range(ic)) continue;
+            const auto a = static_cast<std::size_t>(ia), b = static_cast<std::size_t>(ib),
+                       c = static_cast<std::size_t>(ic);
+            Vec3 normal = glm::cross(world[b] - world[a], world[c] - world[a]);
+            if (mirrored) normal = -normal;
+            const float facing = glm::dot(normal, cam.position - world[a]);
+            if (!(facing != 0)) continue;
+            const bool back = facing < 0;
+            if (back && !material.two_sided) continue;
+            const float light = material.unlit ? 1.0f : face_light(back ? -normal : normal);
+            // With a mirror the clockwise order on screen is the reverse of the stored one.
+            draw(clip[a], clip[b], clip[c], back != mirrored, light);
+        }
+    };
+
+    if (tex == nullptr) {
+        for_each_triangle([&](const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool back, float light) {
+            const std::uint8_t rgba[4] = {
+                static_cast<std::uint8_t>(sampling::to_byte(material.color.r * light)),
+                static_cast<std::uint8_t>(sampling::to_byte(material.color.g * light)),
+                static_cast<std::uint8_t>(sampling::to_byte(material.color.b * light)), 255};
+            draw_clip_triangle(a, b, c, back, bounds,
+                               opaque_span(target, [&rgba](std::uint8_t* px, float, const SpanStart&, float) {
+                                   std::memcpy(px, rgba, 4);
+                                   return true;
+                               }));
+        });
+        return;
+    }
+
+    sampling::with_channels(*tex, [&](auto channels) {
+        const sampling::Sampler<decltype(channels)::value, TextureWrap::Repeat> sampler(*tex);
+        const float tw = static_cast<float>(tex->width());
+        const float th = static_cast<float>(tex->height());
+        const TextureFilter filter = material.filter;
+        const int alpha = sampling::to_byte(material.color.a);
+        for_each_triangle([&](const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool back, float light) {
+            const int mr = sampling::to_byte(material.color.r * light);
+            const int mg = sampling::to_byte(material.color.g * light);
+            const int mb = sampling::to_byte(material.color.b * light);
+            draw_clip_triangle(
+                a, b, c, back, bounds,
+                opaque_span(target, [&, mr, mg, mb](std::uint8_t* px, float d, const SpanStart& s, float k) {
+                    const float u = (s.u_w + s.u_w_dx * k) * d;
+                    const float v = (s.v_w + s.v_w_dx * k) * d;
+                    const sampling::Rgba t = sampler.sample(u * tw, v * th, filter);
+                    if (t.a * alpha < 128 * 255) return false;
+                    px[0] = static_cast<std::uint8_t>(sampling::div255(t.r * mr));
+                    px[1] = static_cast<std::uint8_t>(sampling::div255(t.g * mg));
+                    px[2] = static_cast<std::uint8_t>(sampling::div255(t.b * mb));
+                    px[3] = 255;
+                    return true;
+                }));
+        });
+    });
+}
+
+void draw_sprite(RenderTarget& target, const CameraView& camera, const SpriteDraw& sprite) {
+    if (!target_usable(target)) return;
+    const CameraView cam = sized_to(camera, target);
+    const glm::mat4 view_proj = projection_matrix(cam) * view_matrix(cam);
+
+    const Quat rot = sprite.rotation ? glm::normalize(*sprite.rotation) : glm::normalize(cam.rotation);
+    const Vec3 right = rot * Vec3(sprite.size.x, 0, 0);
+    const Vec3 up = rot * Vec3(0, sprite.size.y, 0);
+    const Vec3 origin = sprite.position - right * sprite.pivot.x - up * sprite.pivot.y;
+    const Rect& uv = sprite.uv;
+    auto corner = [&](float fx, float fy) {
+        const Vec3 p = origin + right * fx + up * fy;
+        return ClipVertex{view_proj * glm::vec4(p, 1.0f), {uv.x + uv.width * fx, uv.y + uv.height * fy}};
+    };
+    const ClipVertex bl = corner(0, 0), br = corner(1, 0), tl = corner(0, 1), tr = corner(1, 1);
+    const float facing = glm::dot(glm::cross(up, right), cam.position - origin);
+    if (!(facing != 0)) return;
+    const bool back = facing < 0;
+    const PixelBounds bounds{0, 0, target.width(), target.height()};
+
+    const int cr = sampling::to_byte(sprite.color.r), cg = sampling::to_byte(sprite.color.g),
+              cb = sampling::to_byte(sprite.color.b), ca = sampling::to_byte(sprite.color.a);
+    const bool depth_test = sprite.depth_test;
+
+    auto blended_span = [&](auto shade) {
+        return [&target, shade, depth_test](int y, int x0, int x1, const SpanStart& s) {
+            const float* z = target.depth_row(y);
+            std::uint8_t* row = target.color().row(y);
+            for (int x = x0; x <= x1; ++x) {
+                const float k = static_cast<float>(x - x0);
+                const float inv_w = s.inv_w + s.inv_w_dx * k;
+                if (!(inv_w > 0)) continue;
+                const float d = 1.0f / inv_w;
+                if (depth_test && !(d < z[x])) continue;
+                shade(row + static_cast<std::size_t>(x) * 4, d, s, k);
+            }
+        };
+    };
+
+    auto draw_quad = [&](auto&& span) {
+        draw_clip_triangle(bl, tl, tr, back, bounds, span);
+        draw_clip_triangle(bl, tr, br, back, bounds, span);
+    };
+
+    if (!usable_texture(sprite.texture)) {
+        if (ca == 0) return;
+        draw_quad(blended_span([=](std::uint8_t* px, float, const SpanStart&, float) {
+            sampling::blend_over<4>(px, cr, cg, cb, ca);
+        }));
+        return;
+    }
+    const Texture& tex = *sprite.texture;
+    sampling::with_channels(tex, [&](auto channels) {
+        const sampling::Sampler<decltype(channels)::value, TextureWrap::Clamp> sampler(tex);
+        const float tw = static_cast<float>(tex.width());
+        const float th = static_cast<float>(tex.height());
+        const TextureFilter filter = sprite.filter;
+        draw_quad(blended_span([=](std::uint8_t* px, float d, const SpanStart& s, float k) {
+            const float u = (s.u_w + s.u_w_dx * k) * d;
+            const float v = (s.v_w + s.v_w_dx * k) * d;
+            const sampling::Rgba t = sampler.sample(u * tw, v * th, filter);
+            const int a = sampling::div255(t.a * ca);
+            if (a == 0) return;
+            sampling::blend_over<4>(px, sampling::div255(t.r * cr), sampling::div255(t.g * cg),
+                                    sampling::div255(t.b * cb), a);
+        }));
+    });
+}
+
+}  // namespace lbar

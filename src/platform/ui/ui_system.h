@@ -1,0 +1,72 @@
+#pragma once
+// The UI as a whole: drawing every canvas, hit tests, and the ways a person (or a
+// scenario acting as one) works the controls. Nothing here holds state of its own:
+// the canvases, widgets and the EventSystem are found among the engine's objects.
+//
+// Draw order: active canvases by sortingOrder (ties: scene order); inside a canvas,
+// parents before children and later siblings over earlier ones; an object's
+// graphics in component order. Hit tests go in the reverse order.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/engine.h"
+#include "platform/render/painter.h"
+#include "platform/resource_path.h"
+#include "platform/texture.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/widgets.h"
+
+namespace lbar {
+
+// Finds the picture of an Image's sprite; null (or an empty resolver) draws the
+// Image's colour instead.
+using SpriteResolver = std::function<std::shared_ptr<const Texture>(const ResourcePath&)>;
+
+void draw_ui(const Engine& engine, Painter& painter, const SpriteResolver& sprites = {});
+
+struct UiHit {
+    GameObject* object;
+    Component* widget;  // the graphic that was hit
+};
+
+// The topmost graphic under the point that takes hits.
+std::optional<UiHit> ui_raycast(const Engine& engine, Vec2 screen_point);
+bool is_pointer_over_ui(const Engine& engine, Vec2 point);
+
+enum class ClickResult { Clicked, Hidden, Covered, NotInteractable, NotAButton };
+std::string_view click_result_name(ClickResult r);
+
+// Taps the centre of the control's rectangle as a person would:
+// - NotAButton: the object has no Button, Toggle, Dropdown or InputField;
+// - Hidden: the object is not shown (inactive, its graphic disabled, not under an
+//   enabled canvas, scaled to nothing, its centre off the screen or outside its
+//   scroll view, or a check mark of a toggle that is off);
+// - Covered: the topmost hit at the centre is not the object or something below it;
+// - NotInteractable: the control is disabled or not interactable.
+// A click on another control than the focused input field drops the focus first.
+ClickResult click(Engine& engine, GameObject& control_object);
+
+// A touch at the point: the first control found walking up from the topmost hit
+// handles it, if interactable. A tap anywhere but on the focused input field drops
+// the focus. True when the point is over a graphic that takes hits.
+bool tap(Engine& engine, Vec2 point);
+
+// Focuses the field, replaces its text (within its character limit), ends the edit
+// and drops the focus, the keyboard closing as Done. False, doing nothing, when the
+// object has no InputField or it is not active, enabled and interactable.
+bool type_text(Engine& engine, GameObject& field, std::string_view text);
+
+// False when the object has no such control or it is not active, enabled and
+// interactable (select_option: also for an index out of range). The change calls run
+// only when the value changes.
+bool set_toggle(Engine& engine, GameObject& toggle, bool on);
+bool select_option(Engine& engine, GameObject& dropdown, int index);
+
+// RectTransform, Canvas, Text, Image, RawImage, Button, Toggle, Dropdown,
+// InputField, ScrollRect, EventSystem.
+void register_ui_types(TypeRegistry& types);
+
+}  // namespace lbar
