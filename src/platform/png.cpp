@@ -1,6 +1,7 @@
 #include "platform/png.h"
 
 #include <spng.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,12 +39,24 @@ int filter_choice(PngFilter f) {
     return SPNG_FILTER_CHOICE_UP;
 }
 
+int zlib_strategy(PngStrategy s) {
+    switch (s) {
+        case PngStrategy::Default: return Z_DEFAULT_STRATEGY;
+        case PngStrategy::Filtered: return Z_FILTERED;
+        case PngStrategy::RunLength: return Z_RLE;
+    }
+    return Z_DEFAULT_STRATEGY;
+}
+
 std::optional<Texture> fail(std::string* error, std::string text) {
     if (error) *error = std::move(text);
     return std::nullopt;
 }
 
-std::string spng_reason(int code) { return spng_strerror(code); }
+std::string spng_reason(int code) {
+    if (code == SPNG_IO_EOF || code == SPNG_EOF) return "the file ends early";
+    return spng_strerror(code);
+}
 
 }  // namespace
 
@@ -55,6 +68,7 @@ std::vector<std::uint8_t> encode_png(const Texture& texture, const PngOptions& o
     spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
     spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, std::clamp(options.compression_level, 0, 9));
     spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, filter_choice(options.filter));
+    spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_STRATEGY, zlib_strategy(options.strategy));
 
     spng_ihdr ihdr{};
     ihdr.width = static_cast<std::uint32_t>(texture.width());

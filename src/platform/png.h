@@ -1,7 +1,7 @@
 #pragma once
 // PNG files to and from textures. Encoding favours speed: photos are saved while the
-// user waits, and a fast zlib level with one cheap row filter costs a few per cent of
-// file size against libpng's defaults for several times less work.
+// user waits, and one cheap row filter with run-length matching costs some file size
+// against libpng's defaults for a third of the work or less.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -14,12 +14,19 @@
 namespace lbar {
 
 // The row filter written before each scanline. `Adaptive` tries all five per row (as
-// libpng does by default): smallest files, slowest encode.
+// libpng does by default): usually the smallest files, always the slowest encode.
 enum class PngFilter { None, Sub, Up, Average, Paeth, Adaptive };
 
+// How zlib searches for repeats. `RunLength` only matches the byte just before: after
+// a row filter a flat-coloured area is a run of zeros, so on a rendered scene it finds
+// nearly everything a full search would, at a fraction of the cost, and with noisy
+// camera pixels there is little to find either way.
+enum class PngStrategy { Default, Filtered, RunLength };
+
 struct PngOptions {
-    int compression_level = 2;  // zlib, 0 (store) to 9
-    PngFilter filter = PngFilter::Up;
+    int compression_level = 1;  // zlib, 0 (store) to 9; with RunLength only 0 or not counts
+    PngFilter filter = PngFilter::Sub;
+    PngStrategy strategy = PngStrategy::RunLength;
 };
 
 // Decoded images larger than this on either side, or with more pixels in all, are
@@ -28,7 +35,8 @@ inline constexpr int kPngMaxSide = 16384;
 inline constexpr std::int64_t kPngMaxPixels = 64LL * 1024 * 1024;
 
 // 8-bit RGB (colour type 2) for RGB24, RGBA (colour type 6) for RGBA32; the bottom row
-// of the texture is the last row of the file. An empty texture gives an empty vector.
+// of the texture is the last row of the file. An empty texture (or, short of memory, a
+// failure) gives an empty vector.
 std::vector<std::uint8_t> encode_png(const Texture& texture, const PngOptions& options = {});
 
 // Any valid PNG (palette, grey, 16-bit, interlaced, with or without alpha). An image

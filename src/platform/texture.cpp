@@ -23,19 +23,20 @@ void convert_row(const std::uint8_t* src, TextureFormat src_format, std::uint8_t
         std::memmove(dst, src, n * (src_format == TextureFormat::RGB24 ? 3 : 4));
         return;
     }
+    if (n == 0) return;
+    // Whole 4-byte moves with the last pixel done apart: each move spills one byte into
+    // the next pixel, which the next move then writes (or, reading RGB, reads one byte
+    // of the next pixel that the alpha store replaces).
     if (src_format == TextureFormat::RGBA32) {
-        for (std::size_t i = 0; i < n; ++i, src += 4, dst += 3) {
-            dst[0] = src[0];
-            dst[1] = src[1];
-            dst[2] = src[2];
-        }
+        for (std::size_t i = 0; i + 1 < n; ++i) std::memcpy(dst + 3 * i, src + 4 * i, 4);
+        std::memcpy(dst + 3 * (n - 1), src + 4 * (n - 1), 3);
     } else {
-        for (std::size_t i = 0; i < n; ++i, src += 3, dst += 4) {
-            dst[0] = src[0];
-            dst[1] = src[1];
-            dst[2] = src[2];
-            dst[3] = 255;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            std::memcpy(dst + 4 * i, src + 3 * i, 4);
+            dst[4 * i + 3] = 255;
         }
+        std::memcpy(dst + 4 * (n - 1), src + 3 * (n - 1), 3);
+        dst[4 * (n - 1) + 3] = 255;
     }
 }
 

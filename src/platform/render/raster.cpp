@@ -91,7 +91,8 @@ void clip_polygon(Polygon& poly, unsigned planes) {
 }
 
 struct ScreenVertex {
-    i64 x = 0, y = 0;  // 1/16 pixel
+    i64 x = 0, y = 0;  // 1/16 pixel, for coverage
+    float fx = 0, fy = 0;  // exact pixels, for the attributes
     float inv_w = 0;
     float u_w = 0;  // u / w
     float v_w = 0;
@@ -101,7 +102,7 @@ ScreenVertex to_screen(const ClipVertex& c, float width, float height) {
     const float inv_w = 1.0f / c.pos.w;
     const float sx = (c.pos.x * inv_w * 0.5f + 0.5f) * width;
     const float sy = (c.pos.y * inv_w * 0.5f + 0.5f) * height;
-    return {std::llround(sx * kSubF), std::llround(sy * kSubF), inv_w, c.uv.x * inv_w, c.uv.y * inv_w};
+    return {std::llround(sx * kSubF), std::llround(sy * kSubF), sx, sy, inv_w, c.uv.x * inv_w, c.uv.y * inv_w};
 }
 
 i64 floor_div(i64 n, i64 d) {
@@ -156,11 +157,12 @@ void raster_triangle(const ScreenVertex& a, ScreenVertex b, ScreenVertex c, bool
     const i64 col1 = std::min<i64>(floor_div(x_max - kHalfSub, kSub), bounds.x1 - 1);
     if (row0 > row1 || col0 > col1) return;
 
-    // Attribute planes over the snapped positions, in pixels.
-    const double ax = static_cast<double>(a.x) / kSub, ay = static_cast<double>(a.y) / kSub;
-    const double bx = static_cast<double>(b.x) / kSub - ax, by = static_cast<double>(b.y) / kSub - ay;
-    const double cx = static_cast<double>(c.x) / kSub - ax, cy = static_cast<double>(c.y) / kSub - ay;
+    // Attribute planes over the exact positions: snapping moves coverage, not depth.
+    const double ax = a.fx, ay = a.fy;
+    const double bx = b.fx - ax, by = b.fy - ay;
+    const double cx = c.fx - ax, cy = c.fy - ay;
     const double det = bx * cy - cx * by;
+    if (!(det < 0)) return;
     struct Plane {
         double at_a, dx, dy;
         double at(double x, double y, double ox, double oy) const { return at_a + dx * (x - ox) + dy * (y - oy); }

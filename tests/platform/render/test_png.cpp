@@ -128,14 +128,16 @@ TEST(Png, RoundTripKeepsFormatAndEveryPixel) {
         for (auto [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {3, 7}, {7, 3}, {61, 40}}) cases.push_back({w, h, format, {}});
     for (auto filter : {PngFilter::None, PngFilter::Sub, PngFilter::Up, PngFilter::Average, PngFilter::Paeth,
                         PngFilter::Adaptive})
-        for (int level : {0, 1, 9}) cases.push_back({17, 9, TextureFormat::RGBA32, {level, filter}});
-    cases.push_back({5, 5, TextureFormat::RGB24, {42, PngFilter::Up}});  // out-of-range level is clamped
+        for (auto strategy : {PngStrategy::Default, PngStrategy::Filtered, PngStrategy::RunLength})
+            for (int level : {0, 1, 9}) cases.push_back({17, 9, TextureFormat::RGBA32, {level, filter, strategy}});
+    cases.push_back({5, 5, TextureFormat::RGB24, {42, PngFilter::Up, PngStrategy::Default}});  // level clamped
 
     unsigned seed = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " level " +
                      std::to_string(c.options.compression_level) + " filter " +
-                     std::to_string(static_cast<int>(c.options.filter)));
+                     std::to_string(static_cast<int>(c.options.filter)) + " strategy " +
+                     std::to_string(static_cast<int>(c.options.strategy)));
         const Texture t = random_texture(c.width, c.height, c.format, seed++);
         const Bytes png = encode_png(t, c.options);
         ASSERT_GT(png.size(), 33u);
