@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/png.h"
 #include "platform/settings_store.h"
+#include "platform/ui/ui_system.h"
 #include "sim/probes.h"
 #include "sim/recorder.h"
 
@@ -86,8 +87,44 @@ private:
                 break;
             }
             case K::Tap: {
+                // The UI takes the tap first; the game's touch list sees it too, marked.
                 const auto& t = std::get<TapEvent>(ev.payload);
-                device_.mutable_touches().push_back(Touch{next_finger_++, Vec2(t.x, t.y), TouchPhase::Began});
+                const bool over_ui = tap(engine_, Vec2(t.x, t.y));
+                device_.mutable_touches().push_back(Touch{next_finger_++, Vec2(t.x, t.y), TouchPhase::Began, over_ui});
+                break;
+            }
+            case K::Click: {
+                const auto& c = std::get<ClickEvent>(ev.payload);
+                GameObject* o = engine_.find_any(c.path);
+                if (!o) {
+                    rec_.error(where(ev) + "click \"" + c.path + "\": no such object");
+                    break;
+                }
+                const auto result = click(engine_, *o);
+                if (result != ClickResult::Clicked)
+                    rec_.error(where(ev) + "click \"" + c.path + "\": " + std::string(click_result_name(result)));
+                break;
+            }
+            case K::Type: {
+                const auto& t = std::get<TypeEvent>(ev.payload);
+                GameObject* o = engine_.find_any(t.path);
+                if (!o || !type_text(engine_, *o, t.text))
+                    rec_.error(where(ev) + "type \"" + t.path + "\": no active, interactable text field there");
+                break;
+            }
+            case K::Toggle: {
+                const auto& t = std::get<ToggleEvent>(ev.payload);
+                GameObject* o = engine_.find_any(t.path);
+                if (!o || !set_toggle(engine_, *o, t.on))
+                    rec_.error(where(ev) + "toggle \"" + t.path + "\": no active, interactable toggle there");
+                break;
+            }
+            case K::Select: {
+                const auto& t = std::get<SelectEvent>(ev.payload);
+                GameObject* o = engine_.find_any(t.path);
+                if (!o || !select_option(engine_, *o, t.index))
+                    rec_.error(where(ev) + "select \"" + t.path + "\": no active, interactable choice list with option " +
+                               std::to_string(t.index));
                 break;
             }
             case K::App: engine_.set_app_paused(std::get<AppEvent>(ev.payload).background); break;
@@ -102,6 +139,8 @@ private:
             }
         }
     }
+
+    static std::string where(const ScenarioEvent& ev) { return "event " + std::to_string(ev.index) + ": "; }
 
     const Scenario& scenario_;
     Engine& engine_;

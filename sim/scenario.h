@@ -67,13 +67,30 @@ struct AppEvent {
 struct ProbeEvent {
     std::string target;
 };
+struct ClickEvent {  // a person taps the centre of that control
+    std::string path;
+};
+struct TypeEvent {
+    std::string path;
+    std::string text;
+};
+struct ToggleEvent {
+    std::string path;
+    bool on = false;
+};
+struct SelectEvent {
+    std::string path;
+    int index = 0;
+};
 
 struct ScenarioEvent {
-    enum class Kind { Host, Control, Send, Location, Attitude, Tap, App, Probe };
+    enum class Kind { Host, Control, Send, Location, Attitude, Tap, App, Probe, Click, Type, Toggle, Select };
     double at = 0;
     Kind kind = Kind::Host;
     std::size_t index = 0;  // position in the file's "events" list
-    std::variant<MessageEvent, ControlEvent, LocationEvent, AttitudeEvent, TapEvent, AppEvent, ProbeEvent> payload;
+    std::variant<MessageEvent, ControlEvent, LocationEvent, AttitudeEvent, TapEvent, AppEvent, ProbeEvent, ClickEvent,
+                 TypeEvent, ToggleEvent, SelectEvent>
+        payload;
 };
 
 struct Scenario {

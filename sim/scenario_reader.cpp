@@ -70,7 +70,9 @@ struct Reader {
             {"host", ScenarioEvent::Kind::Host},         {"control", ScenarioEvent::Kind::Control},
             {"send", ScenarioEvent::Kind::Send},         {"location", ScenarioEvent::Kind::Location},
             {"attitude", ScenarioEvent::Kind::Attitude}, {"tap", ScenarioEvent::Kind::Tap},
-            {"app", ScenarioEvent::Kind::App},           {"probe", ScenarioEvent::Kind::Probe}};
+            {"app", ScenarioEvent::Kind::App},           {"probe", ScenarioEvent::Kind::Probe},
+            {"click", ScenarioEvent::Kind::Click},       {"type", ScenarioEvent::Kind::Type},
+            {"toggle", ScenarioEvent::Kind::Toggle},     {"select", ScenarioEvent::Kind::Select}};
         const Value* payload = nullptr;
         std::string kind_name;
         for (const auto& [key, val] : v.as_object()) {
@@ -86,7 +88,9 @@ struct Reader {
                 }
             if (!known) fail(where, "unknown event kind \"" + key + "\"");
         }
-        if (!payload) fail(where, "has no kind (host, control, send, location, attitude, tap, app, probe)");
+        if (!payload)
+            fail(where, "has no kind (host, control, send, location, attitude, tap, app, probe, click, type, toggle, "
+                        "select)");
         const std::string w = where + " (\"" + kind_name + "\")";
         switch (ev.kind) {
             case ScenarioEvent::Kind::Host:
@@ -121,6 +125,34 @@ struct Reader {
                 const std::string s = text(*payload, w);
                 if (s != "background" && s != "foreground") fail(w, "must be \"background\" or \"foreground\"");
                 ev.payload = AppEvent{s == "background"};
+                break;
+            }
+            case ScenarioEvent::Kind::Click: {
+                const std::string path = text(*payload, w);
+                if (path.empty()) fail(w, "the object path is empty");
+                ev.payload = ClickEvent{path};
+                break;
+            }
+            case ScenarioEvent::Kind::Type: {
+                if (!payload->is_array() || payload->as_array().size() != 2 || !payload->as_array()[0].is_string() ||
+                    !payload->as_array()[1].is_string())
+                    fail(w, "expected [field path, text]");
+                ev.payload = TypeEvent{payload->as_array()[0].as_string(), payload->as_array()[1].as_string()};
+                break;
+            }
+            case ScenarioEvent::Kind::Toggle: {
+                if (!payload->is_array() || payload->as_array().size() != 2 || !payload->as_array()[0].is_string() ||
+                    !payload->as_array()[1].is_bool())
+                    fail(w, "expected [toggle path, true or false]");
+                ev.payload = ToggleEvent{payload->as_array()[0].as_string(), payload->as_array()[1].as_bool()};
+                break;
+            }
+            case ScenarioEvent::Kind::Select: {
+                if (!payload->is_array() || payload->as_array().size() != 2 || !payload->as_array()[0].is_string() ||
+                    payload->as_array()[1].kind() != Value::Kind::Int || payload->as_array()[1].as_int() < 0)
+                    fail(w, "expected [choice list path, index from 0]");
+                ev.payload = SelectEvent{payload->as_array()[0].as_string(),
+                                         static_cast<int>(payload->as_array()[1].as_int())};
                 break;
             }
             case ScenarioEvent::Kind::Probe: {

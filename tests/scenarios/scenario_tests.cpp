@@ -163,6 +163,33 @@ TEST(Scenario, UntilSceneEndsTheRunInTheFrameTheSceneBecomesActive) {
     EXPECT_TRUE(r.logged("error", "Nobody")) << "a send to a missing object is a module error";
 }
 
+TEST(Scenario, APersonWorksAFormByClickingTypingTogglingAndChoosing) {
+    Workspace ws;
+    const auto content = std::string(LBAR_SCENARIO_DIR) + "/content/ui";
+    const auto r = run_scenario(ws, "ui_form.json", {"--content", content});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto globals = r.probes("@globals").at(0)["value"];
+    EXPECT_EQ(globals["runInDemoMode"], false) << "the click reached the button's call";
+    EXPECT_EQ(globals["linearMode"], true) << "the covered button was not clicked";
+    EXPECT_EQ(globals["markersConfig"], "Bartholo") << "typed, cut to the field's 8 characters, and sent on";
+    EXPECT_EQ(globals["debugMode"], false);
+    EXPECT_EQ(globals["inRangeOn"], 2.0) << "the choice list sends the index it moved to";
+
+    std::vector<std::string> errors;
+    for (const auto& e : r.of_type("error")) errors.push_back(e["text"]);
+    ASSERT_EQ(errors.size(), 5u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("Canvas/Hidden"), std::string::npos);
+    EXPECT_NE(errors[0].find("hidden"), std::string::npos);
+    EXPECT_NE(errors[1].find("not interactable"), std::string::npos);
+    EXPECT_NE(errors[2].find("covered"), std::string::npos);
+    EXPECT_NE(errors[3].find("no such object"), std::string::npos);
+    EXPECT_NE(errors[4].find("option 7"), std::string::npos);
+
+    EXPECT_EQ(r.probes("Canvas/Name/Text").at(0)["value"]["text"], r.probes("Canvas/Name").at(0)["value"]["text"]);
+    EXPECT_EQ(r.probes("Canvas/Debug").at(0)["value"]["isOn"], false);
+    EXPECT_EQ(r.probes("Canvas/Range:Dropdown").at(0)["value"]["value"], 2);
+}
+
 TEST(Scenario, SameSeedSameOutputsByteForByte) {
     Workspace ws;
     auto run_demo = [&](const std::string& out) {

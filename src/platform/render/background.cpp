@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "platform/render/sampling.h"
 
@@ -31,18 +32,26 @@ void put(std::uint8_t* px, const Rgb& c) {
 }
 
 // How much of a pixel whose footprint is `fw` wide (world units, along the axis) at
-// coordinate `c` is covered by lines `spacing` apart and `2 * half_width` wide: the
+// coordinate `c` is covered by lines `Spacing` apart and `2 * half_width` wide: the
 // box-filtered line, blending to the lines' average cover once several fall in one
 // pixel.
-float line_cover(float c, float spacing, float half_width, float fw) {
-    const float f = c / spacing;
-    const float d = std::abs(f - std::round(f)) * spacing;
-    fw = std::max(fw, 1e-6f);
-    const float overlap = std::min(d + fw * 0.5f, half_width) - std::max(d - fw * 0.5f, -half_width);
-    const float box = std::clamp(overlap / fw, 0.0f, 1.0f);
-    const float average = 2 * half_width / spacing;
-    const float k = std::clamp(2 * fw / spacing - 1, 0.0f, 1.0f);
-    return box + (average - box) * k;
+template <int Spacing>
+inline float line_cover(float c, float half_width, float fw) {
+    constexpr float spacing = Spacing;
+    constexpr float inv_spacing = 1.0f / spacing;
+    const float average = 2 * half_width * inv_spacing;
+    // So far out that a pixel spans many lines (and past where floats hold fractions).
+    if (!(fw < spacing) || !(std::abs(c) < 1e6f)) return average;
+    const float f = c * inv_spacing;
+    const float d = std::abs(f - sampling::floor_fast(f + 0.5f)) * spacing;
+    const float half_fw = fw * 0.5f;
+    float box = 0;
+    if (d < half_width + half_fw) {
+        const float overlap = std::min(d + half_fw, half_width) - std::max(d - half_fw, -half_width);
+        box = std::clamp(overlap / std::max(fw, 1e-6f), 0.0f, 1.0f);
+    }
+    if (fw <= spacing * 0.5f) return box;
+    return box + (average - box) * (2 * fw * inv_spacing - 1);
 }
 
 constexpr float kMinorHalfWidth = 0.02f;
@@ -102,10 +111,10 @@ void draw_synthetic_world(RenderTarget& target, const CameraView& camera, const 
             const float dzy = s * (d.z * step_y.y - step_y.z * d.y);
             const float fw_x = std::abs(dxx) + std::abs(dxy);
             const float fw_z = std::abs(dzx) + std::abs(dzy);
-            const float minor_cover = std::max(line_cover(hit_x, 1, kMinorHalfWidth, fw_x),
-                                               line_cover(hit_z, 1, kMinorHalfWidth, fw_z));
-            const float major_cover = std::max(line_cover(hit_x, 10, kMajorHalfWidth, fw_x),
-                                               line_cover(hit_z, 10, kMajorHalfWidth, fw_z));
+            const float minor_cover = std::max(line_cover<1>(hit_x, kMinorHalfWidth, fw_x),
+                                               line_cover<1>(hit_z, kMinorHalfWidth, fw_z));
+            const float major_cover = std::max(line_cover<10>(hit_x, kMajorHalfWidth, fw_x),
+                                               line_cover<10>(hit_z, kMajorHalfWidth, fw_z));
             Rgb c = mix(ground, minor, minor_cover);
             c = mix(c, major, major_cover);
             const float dist = t * len;
@@ -145,19 +154,53 @@ void draw_camera_picture(RenderTarget& target, const Texture& picture, int rotat
     const Vec2 per_x = to_picture(1.5f, 0.5f) - origin;
     const Vec2 per_y = to_picture(0.5f, 1.5f) - origin;
 
+    // Quarter turns keep each picture axis tied to one screen axis, so the bilinear
+    // taps and weights are worked out once per screen column and once per row.
+    struct Tap {
+        int i0, i1;  // texel indices, clamped
+        int w;       // weight of i1 in 1/256
+    };
+    auto tap = [](float coord, int size) {
+        const float t = std::clamp(coord - 0.5f, -1.0f, static_cast<float>(size));
+        const float f0 = sampling::floor_fast(t);
+        const int i0 = static_cast<int>(f0);
+        return Tap{std::clamp(i0, 0, size - 1), std::clamp(i0 + 1, 0, size - 1), static_cast<int>((t - f0) * 256.0f)};
+    };
+    const int w = color.width();
+    const int h = color.height();
+    // Along a screen row the picture moves in x (even turns) or in y (odd turns).
+    const int across_size = sideways ? picture.height() : picture.width();
+    const int down_size = sideways ? picture.width() : picture.height();
+    std::vector<Tap> across(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const Vec2 p = origin + per_x * static_cast<float>(x);
+        across[static_cast<std::size_t>(x)] = tap(sideways ? p.y : p.x, across_size);
+    }
+
     sampling::with_channels(picture, [&](auto channels) {
-        const sampling::Sampler<decltype(channels)::value, TextureWrap::Clamp> sampler(picture);
-        for (int y = 0; y < color.height(); ++y) {
-            std::uint8_t* row = color.row(y);
-            const Vec2 row_start = origin + per_y * static_cast<float>(y);
-            for (int x = 0; x < color.width(); ++x) {
-                const Vec2 p = row_start + per_x * static_cast<float>(x);
-                const sampling::Rgba t = sampler.bilinear(p.x, p.y);
-                std::uint8_t* px = row + static_cast<std::size_t>(x) * 4;
-                px[0] = static_cast<std::uint8_t>(t.r);
-                px[1] = static_cast<std::uint8_t>(t.g);
-                px[2] = static_cast<std::uint8_t>(t.b);
-                px[3] = 255;
+        constexpr int C = decltype(channels)::value;
+        const std::size_t stride = picture.stride();
+        const std::uint8_t* base = picture.pixels().data();
+        auto lerp = [](int a, int b, int t) { return a * (256 - t) + b * t; };
+        for (int y = 0; y < h; ++y) {
+            const Vec2 p = origin + per_y * static_cast<float>(y);
+            const Tap down = tap(sideways ? p.x : p.y, down_size);
+            std::uint8_t* out = color.row(y);
+            for (int x = 0; x < w; ++x, out += 4) {
+                const Tap& a = across[static_cast<std::size_t>(x)];
+                // Texel (column, row) for the taps: which tap is the column depends on the turn.
+                const int cx0 = sideways ? down.i0 : a.i0, cx1 = sideways ? down.i1 : a.i1;
+                const int ry0 = sideways ? a.i0 : down.i0, ry1 = sideways ? a.i1 : down.i1;
+                const int wx = sideways ? down.w : a.w, wy = sideways ? a.w : down.w;
+                const std::uint8_t* r0 = base + static_cast<std::size_t>(ry0) * stride;
+                const std::uint8_t* r1 = base + static_cast<std::size_t>(ry1) * stride;
+                const std::size_t o0 = static_cast<std::size_t>(cx0) * C, o1 = static_cast<std::size_t>(cx1) * C;
+                for (int k = 0; k < 3; ++k) {
+                    const int lo = lerp(r0[o0 + k], r0[o1 + k], wx);
+                    const int hi = lerp(r1[o0 + k], r1[o1 + k], wx);
+                    out[k] = static_cast<std::uint8_t>((lo * (256 - wy) + hi * wy + 32768) >> 16);
+                }
+                out[3] = 255;
             }
         }
     });

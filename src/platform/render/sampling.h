@@ -18,6 +18,14 @@ struct Rgba {
     int r = 0, g = 0, b = 0, a = 255;  // each 0..255
 };
 
+// floor() without the library call the baseline instruction set needs for it. Floats
+// of magnitude 2^23 and more are whole already (NaN passes through).
+inline float floor_fast(float v) {
+    if (!(std::abs(v) < 8388608.0f)) return v;
+    const float t = static_cast<float>(static_cast<int>(v));
+    return t > v ? t - 1.0f : t;
+}
+
 // x / 255 rounded, exact for 0 <= x <= 65535.
 inline int div255(int x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
 
@@ -49,8 +57,8 @@ public:
         // Texel centres sit at half-integers.
         x = bounded(x - 0.5f, width_);
         y = bounded(y - 0.5f, height_);
-        const float fx0 = std::floor(x);
-        const float fy0 = std::floor(y);
+        const float fx0 = floor_fast(x);
+        const float fy0 = floor_fast(y);
         const int wx = static_cast<int>((x - fx0) * 256.0f);
         const int wy = static_cast<int>((y - fy0) * 256.0f);
         int x0 = static_cast<int>(fx0);
@@ -77,7 +85,7 @@ private:
     static float bounded(float v, int size) {
         if constexpr (W == TextureWrap::Repeat) {
             const float s = static_cast<float>(size);
-            v -= std::floor(v / s) * s;
+            v -= floor_fast(v / s) * s;
             return v >= 0 && v < s ? v : 0.0f;
         } else {
             const float hi = static_cast<float>(size);
@@ -88,7 +96,7 @@ private:
     }
 
     static int index(float v, int size) {
-        int i = static_cast<int>(std::floor(bounded(v, size)));
+        int i = static_cast<int>(floor_fast(bounded(v, size)));
         if (i < 0) i = 0;
         if (i >= size) i = size - 1;
         return i;

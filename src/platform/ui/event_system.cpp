@@ -51,13 +51,13 @@ void focus_field(Engine& engine, InputField& field) {
 void drop_focus(Engine& engine, KeyboardState::Status how) {
     EventSystem* es = find_event_system(engine);
     if (!es) return;
+    // A field hidden while it had the focus just loses it, without an edit.
     InputField* field = focused_field(engine);
     es->selected = ObjectRef();
     if (es->keyboard && es->keyboard->open && field) {
         es->keyboard->open = false;
         es->keyboard->status = how;
     }
-    // A field hidden while it had the focus ends without an edit.
     if (field) field->end_edit();
 }
 

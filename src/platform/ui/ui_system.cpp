@@ -201,13 +201,13 @@ bool is_pointer_over_ui(const Engine& engine, Vec2 point) { return ui_raycast(en
 
 std::string_view click_result_name(ClickResult r) {
     switch (r) {
-        case ClickResult::Clicked: return "Clicked";
-        case ClickResult::Hidden: return "Hidden";
-        case ClickResult::Covered: return "Covered";
-        case ClickResult::NotInteractable: return "NotInteractable";
-        case ClickResult::NotAButton: return "NotAButton";
+        case ClickResult::Clicked: return "clicked";
+        case ClickResult::Hidden: return "it is hidden";
+        case ClickResult::Covered: return "it is covered by another element";
+        case ClickResult::NotInteractable: return "it is not interactable";
+        case ClickResult::NotAButton: return "it is not a button, toggle, choice list or text field";
     }
-    return "NotAButton";
+    return "it is not a button, toggle, choice list or text field";
 }
 
 ClickResult click(Engine& engine, GameObject& control_object) {
