@@ -2,6 +2,7 @@
 
 #include "geo/lbar_global_settings.h"
 #include "geo/register_geo_types.h"
+#include "photo/register_photo_types.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/platform_types.h"
 #include "shell/register_shell_types.h"
@@ -12,6 +13,7 @@ void register_module_types(TypeRegistry& types) {
     register_platform_types(types);
     geo::register_geo_types(types);
     shell::register_shell_types(types);
+    photo::register_photo_types(types);
 }
 
 ModuleSession::ModuleSession(Engine& engine) {

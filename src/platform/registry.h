@@ -86,8 +86,10 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(&info) {}
 
-    template <class M>
-    TypeBuilder& field(std::string name, M T::*member) {
+    // Members of a base class of T are taken too.
+    template <class M, class C>
+    TypeBuilder& field(std::string name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
         info_->fields.push_back(FieldInfo{
             std::move(name),
             [member](const Component& c) {
@@ -122,37 +124,44 @@ public:
         return *this;
     }
 
-    TypeBuilder& op(std::string name, void (T::*fn)()) {
+    template <class C>
+    TypeBuilder& op(std::string name, void (C::*fn)()) {
         return add_op(std::move(name), ArgKind::None,
                       [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); });
     }
-    TypeBuilder& op(std::string name, void (T::*fn)(const std::string&)) {
+    template <class C>
+    TypeBuilder& op(std::string name, void (C::*fn)(const std::string&)) {
         return add_op(std::move(name), ArgKind::Text, [fn](Component& c, const Value& v) {
             (static_cast<T&>(c).*fn)(v.is_string() ? v.as_string() : std::string());
         });
     }
-    TypeBuilder& op(std::string name, void (T::*fn)(std::string)) {
+    template <class C>
+    TypeBuilder& op(std::string name, void (C::*fn)(std::string)) {
         return add_op(std::move(name), ArgKind::Text, [fn](Component& c, const Value& v) {
             (static_cast<T&>(c).*fn)(v.is_string() ? v.as_string() : std::string());
         });
     }
-    TypeBuilder& op(std::string name, void (T::*fn)(float)) {
+    template <class C>
+    TypeBuilder& op(std::string name, void (C::*fn)(float)) {
         return add_op(std::move(name), ArgKind::Number, [fn](Component& c, const Value& v) {
             (static_cast<T&>(c).*fn)(static_cast<float>(v.as_double()));
         });
     }
-    TypeBuilder& op(std::string name, void (T::*fn)(int)) {
+    template <class C>
+    TypeBuilder& op(std::string name, void (C::*fn)(int)) {
         return add_op(std::move(name), ArgKind::Number, [fn](Component& c, const Value& v) {
             (static_cast<T&>(c).*fn)(static_cast<int>(v.as_double()));
         });
     }
-    TypeBuilder& op(std::string name, void (T::*fn)(bool)) {
+    template <class C>
+    TypeBuilder& op(std::string name, void (C::*fn)(bool)) {
         return add_op(std::move(name), ArgKind::Flag, [fn](Component& c, const Value& v) {
             (static_cast<T&>(c).*fn)(v.as_bool());
         });
     }
     // An operation that starts a routine on the component.
-    TypeBuilder& routine(std::string name, Routine (T::*fn)()) {
+    template <class C>
+    TypeBuilder& routine(std::string name, Routine (C::*fn)()) {
         return add_op(std::move(name), ArgKind::None, [fn](Component& c, const Value&) {
             c.start_routine((static_cast<T&>(c).*fn)());
         });

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/render/row_bands.h"
 #include "platform/render/sampling.h"
 
 namespace lbar {
@@ -86,16 +87,18 @@ void draw_synthetic_world(RenderTarget& target, const CameraView& camera, const 
     const Rgb minor = rgb(style.grid_line), major = rgb(style.grid_line_major);
     const float haze_distance = std::max(style.haze_distance, 1e-3f);
 
-    for (int y = 0; y < h; ++y) {
+    for_row_bands(h, w, [&](int first_row, int end_row) {
+    for (int y = first_row; y < end_row; ++y) {
         std::uint8_t* row = color.row(y);
         const Vec3 row_base = corner + step_y * static_cast<float>(y);
         for (int x = 0; x < w; ++x) {
             const Vec3 d = row_base + step_x * static_cast<float>(x);
-            const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-            const float elevation = d.y / len;  // sine of the angle above the horizon
+            const float len2 = d.x * d.x + d.y * d.y + d.z * d.z;
             std::uint8_t* px = row + static_cast<std::size_t>(x) * 4;
-            if (elevation >= 0) {
-                put(px, mix(horizon, zenith, elevation * (2 - elevation)));
+            if (d.y >= 0) {
+                // By the squared sine of the elevation: no root needed.
+                const float e2 = d.y * d.y / len2;
+                put(px, mix(horizon, zenith, e2 * (2 - e2)));
                 continue;
             }
             // The ground point under the ray and how far it moves from one pixel to the
@@ -117,10 +120,11 @@ void draw_synthetic_world(RenderTarget& target, const CameraView& camera, const 
                                                line_cover<10>(hit_z, kMajorHalfWidth, fw_z));
             Rgb c = mix(ground, minor, minor_cover);
             c = mix(c, major, major_cover);
-            const float dist = t * len;
+            const float dist = t * std::sqrt(len2);
             put(px, mix(c, haze, dist / (dist + haze_distance)));
         }
     }
+    });
 }
 
 void draw_camera_picture(RenderTarget& target, const Texture& picture, int rotation_degrees, bool mirror_vertically) {
@@ -177,32 +181,41 @@ void draw_camera_picture(RenderTarget& target, const Texture& picture, int rotat
         across[static_cast<std::size_t>(x)] = tap(sideways ? p.y : p.x, across_size);
     }
 
-    sampling::with_channels(picture, [&](auto channels) {
+    auto fill_rows = [&](auto channels, auto turned, int first_row, int end_row) {
         constexpr int C = decltype(channels)::value;
+        constexpr bool kSideways = decltype(turned)::value;
         const std::size_t stride = picture.stride();
         const std::uint8_t* base = picture.pixels().data();
         auto lerp = [](int a, int b, int t) { return a * (256 - t) + b * t; };
-        for (int y = 0; y < h; ++y) {
+        for (int y = first_row; y < end_row; ++y) {
             const Vec2 p = origin + per_y * static_cast<float>(y);
-            const Tap down = tap(sideways ? p.x : p.y, down_size);
+            const Tap down = tap(kSideways ? p.x : p.y, down_size);
             std::uint8_t* out = color.row(y);
             for (int x = 0; x < w; ++x, out += 4) {
                 const Tap& a = across[static_cast<std::size_t>(x)];
-                // Texel (column, row) for the taps: which tap is the column depends on the turn.
-                const int cx0 = sideways ? down.i0 : a.i0, cx1 = sideways ? down.i1 : a.i1;
-                const int ry0 = sideways ? a.i0 : down.i0, ry1 = sideways ? a.i1 : down.i1;
-                const int wx = sideways ? down.w : a.w, wy = sideways ? a.w : down.w;
-                const std::uint8_t* r0 = base + static_cast<std::size_t>(ry0) * stride;
-                const std::uint8_t* r1 = base + static_cast<std::size_t>(ry1) * stride;
-                const std::size_t o0 = static_cast<std::size_t>(cx0) * C, o1 = static_cast<std::size_t>(cx1) * C;
+                // Which tap picks the texel column and which the row depends on the turn.
+                const Tap& col = kSideways ? down : a;
+                const Tap& row = kSideways ? a : down;
+                const std::uint8_t* r0 = base + static_cast<std::size_t>(row.i0) * stride;
+                const std::uint8_t* r1 = base + static_cast<std::size_t>(row.i1) * stride;
+                const std::size_t o0 = static_cast<std::size_t>(col.i0) * C;
+                const std::size_t o1 = static_cast<std::size_t>(col.i1) * C;
                 for (int k = 0; k < 3; ++k) {
-                    const int lo = lerp(r0[o0 + k], r0[o1 + k], wx);
-                    const int hi = lerp(r1[o0 + k], r1[o1 + k], wx);
-                    out[k] = static_cast<std::uint8_t>((lo * (256 - wy) + hi * wy + 32768) >> 16);
+                    const int lo = lerp(r0[o0 + k], r0[o1 + k], col.w);
+                    const int hi = lerp(r1[o0 + k], r1[o1 + k], col.w);
+                    out[k] = static_cast<std::uint8_t>((lo * (256 - row.w) + hi * row.w + 32768) >> 16);
                 }
                 out[3] = 255;
             }
         }
+    };
+    for_row_bands(h, w, [&](int first_row, int end_row) {
+        sampling::with_channels(picture, [&](auto channels) {
+            if (sideways)
+                fill_rows(channels, std::true_type{}, first_row, end_row);
+            else
+                fill_rows(channels, std::false_type{}, first_row, end_row);
+        });
     });
 }
 

@@ -49,11 +49,11 @@ public:
         return {p[0], p[1], p[2], 255};
     }
 
-    Rgba nearest(float x, float y) const {
+    [[gnu::always_inline]] Rgba nearest(float x, float y) const {
         return texel(index(x, width_), index(y, height_));
     }
 
-    Rgba bilinear(float x, float y) const {
+    [[gnu::always_inline]] Rgba bilinear(float x, float y) const {
         // Texel centres sit at half-integers.
         x = bounded(x - 0.5f, width_);
         y = bounded(y - 0.5f, height_);
@@ -76,7 +76,7 @@ public:
         return {mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b), mix(a.a, b.a, c.a, d.a)};
     }
 
-    Rgba sample(float x, float y, TextureFilter f) const {
+    [[gnu::always_inline]] Rgba sample(float x, float y, TextureFilter f) const {
         return f == TextureFilter::Nearest ? nearest(x, y) : bilinear(x, y);
     }
 

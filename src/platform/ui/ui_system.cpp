@@ -1,5 +1,7 @@
 #include "platform/ui/ui_system.h"
 
+#include "platform/ui/aspect_ratio_fitter.h"
+
 #include <algorithm>
 #include <string>
 #include <unordered_map>
@@ -272,6 +274,9 @@ bool select_option(Engine&, GameObject& dropdown_object, int index) {
 }
 
 void register_ui_types(TypeRegistry& types) {
+    types.add<AspectRatioFitter>("AspectRatioFitter")
+        .field("aspectMode", &AspectRatioFitter::aspectMode)
+        .field("aspectRatio", &AspectRatioFitter::aspectRatio);
     types.add<RectTransform>("RectTransform")
         .field("anchorMin", &RectTransform::anchor_min)
         .field("anchorMax", &RectTransform::anchor_max)

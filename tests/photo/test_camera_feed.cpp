@@ -1,0 +1,122 @@
+// Camera feeds: device choice, waiting for the real picture, turning, mirroring and
+// fitting the image to the screen once.
+#include <gtest/gtest.h>
+
+#include "photo/camera_feed.h"
+#include "platform/ui/aspect_ratio_fitter.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/widgets.h"
+#include "support/engine_fixture.h"
+
+namespace lbar::photo {
+namespace {
+
+CameraDevice camera(std::string name, int w, int h, int rotation, bool mirrored = false) {
+    CameraDevice d{std::move(name), false, w, h, rotation, mirrored, nullptr};
+    d.picture = std::make_shared<const Texture>(camera_test_pattern(w, h));
+    return d;
+}
+
+class CameraFeedTest : public ::testing::Test {
+protected:
+    CameraFeedTest() { f.engine->activate_scene_now("Start"); }
+
+    // An image under a canvas and the feed component pointing at it.
+    template <class Feed>
+    Feed& make_feed() {
+        auto& canvas = f.engine->create_object("Canvas");
+        canvas.add_component<Canvas>();
+        auto& img = f.engine->create_object("Feed", &canvas);
+        img.add_component<RectTransform>();
+        img.add_component<RawImage>();
+        img.add_component<AspectRatioFitter>();
+        auto& host = f.engine->create_object("FeedController");
+        host.set_active(false);
+        auto& feed = host.add_component<Feed>();
+        feed.image = img.ref();
+        if constexpr (std::is_base_of_v<ARVideoFeedControllerAF, Feed>) feed.imageFitter = img.ref();
+        host.set_active(true);
+        return feed;
+    }
+    GameObject& image() { return *f.engine->find("Canvas/Feed"); }
+
+    testing::EngineFixture f;
+};
+
+TEST_F(CameraFeedTest, WaitsForTheRealPictureThenCoversTheScreenOnce) {
+    f.device.set_camera_devices({camera("Back", 640, 480, 90), camera("Front", 640, 480, 270)});
+    auto& feed = make_feed<ARVideoFeedController>();
+    f.frames(2);
+    EXPECT_TRUE(f.logged(LogLevel::Info, "Still waiting another frame for correct info..."));
+    EXPECT_FALSE(feed.scaledToScreen);
+    f.frames(3);
+    ASSERT_TRUE(feed.scaledToScreen);
+    EXPECT_EQ(feed.activeCameraDevice.name, "Back");
+    // 480 x 640 once turned: s = max(2340 / 640, 1080 / 480) = 3.65625.
+    EXPECT_EQ(image().get_component<RectTransform>()->size_delta, Vec2(2340, 1755));
+    EXPECT_EQ(feed.rotationVector, Vec3(0, 0, -90));
+    EXPECT_NEAR(image().local_euler_angles().z, 270, 1e-3f);
+    EXPECT_EQ(image().get_component<RawImage>()->uv_rect, (Rect{0, 0, 1, 1}));
+    EXPECT_EQ(image().get_component<RawImage>()->texture->width(), 640) << "the live picture is shown";
+
+    // Switching cameras shows the other picture but keeps the orientation.
+    feed.SwitchCamera();
+    EXPECT_EQ(feed.activeCameraDevice.name, "Front");
+    EXPECT_FALSE(feed.backCameraTexture->is_playing());
+    feed.SwitchCamera();
+    EXPECT_EQ(feed.activeCameraDevice.name, "Back");
+    f.frames(5);
+    EXPECT_EQ(feed.rotationVector, Vec3(0, 0, -90));
+}
+
+TEST_F(CameraFeedTest, UpsideDownAndMirroredPictures) {
+    f.device.set_camera_devices({camera("Only", 800, 600, 180, true)});
+    auto& feed = make_feed<ARVideoFeedController>();
+    f.frames(5);
+    EXPECT_EQ(feed.frontCameraDevice.name, "Only") << "a single camera is both front and back";
+    EXPECT_EQ(feed.backCameraDevice.name, "Only");
+    // Not swapped: s = max(2340 / 600, 1080 / 800) = 3.9.
+    const Vec2 size = image().get_component<RectTransform>()->size_delta;
+    EXPECT_FLOAT_EQ(size.x, 3120);
+    EXPECT_FLOAT_EQ(size.y, 2340);
+    EXPECT_NEAR(image().local_euler_angles().z, 180, 1e-3f);
+    EXPECT_EQ(image().get_component<RawImage>()->uv_rect, (Rect{0, 1, 1, -1}));
+}
+
+TEST_F(CameraFeedTest, NoCameraShowsNothing) {
+    f.device.set_camera_devices({});
+    auto& feed = make_feed<ARVideoFeedController>();
+    f.frames(5);
+    EXPECT_TRUE(f.logged(LogLevel::Info, "No devices cameras found"));
+    EXPECT_FALSE(feed.activeCameraTexture);
+    EXPECT_FALSE(feed.scaledToScreen);
+    feed.SwitchCamera();  // nothing to switch to, nothing breaks
+    EXPECT_TRUE(f.errors().empty());
+}
+
+TEST_F(CameraFeedTest, FittedFeedsTakeOneCameraAndSetTheAspectRatio) {
+    f.device.set_camera_devices({camera("Back", 1280, 720, 90), camera("Front", 640, 480, 270, true)});
+    f.device.set_info(DeviceInfo{"iPhone15,2", "IPhonePlayer"});
+    auto& back = make_feed<ARVideoFeedControllerAF>();
+    f.frames(1);  // start
+    EXPECT_FALSE(back.frontCameraTexture) << "only the back texture is made";
+    EXPECT_EQ(back.activeCameraTexture->requested_width(), 800);
+    EXPECT_EQ(back.activeCameraTexture->requested_fps(), 60) << "an iPhone model asks for 60";
+    f.frames(4);
+    EXPECT_FLOAT_EQ(image().get_component<AspectRatioFitter>()->aspectRatio, 1280.0f / 720.0f);
+    EXPECT_FALSE(f.logged(LogLevel::Info, "Still waiting")) << "the fitted feed waits silently";
+    f.engine->destroy(back.game_object());
+    f.frames(1);
+
+    f.device.set_info(DeviceInfo{"Pixel 8", "Android"});
+    auto& front = make_feed<GrabCameraTexture>();
+    f.frames(1);
+    EXPECT_FALSE(front.backCameraTexture);
+    EXPECT_EQ(front.activeCameraDevice.name, "Front");
+    EXPECT_EQ(front.activeCameraTexture->requested_fps(), 30);
+    f.frames(4);
+    EXPECT_EQ(front.image->get_component<RawImage>()->uv_rect, (Rect{0, 1, 1, -1}));
+}
+
+}  // namespace
+}  // namespace lbar::photo
