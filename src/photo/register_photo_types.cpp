@@ -1,6 +1,7 @@
 #include "photo/register_photo_types.h"
 
 #include "photo/camera_feed.h"
+#include "photo/polaroid_script.h"
 #include "platform/ui/ui_codecs.h"
 
 namespace lbar::photo {
@@ -56,6 +57,39 @@ void register_photo_types(TypeRegistry& types) {
     auto grab = types.add<GrabCameraTexture>("GrabCameraTexture");
     feed_fields(grab);
     grab.field("imageFitter", &GrabCameraTexture::imageFitter);
+
+    using P = PolaroidScript;
+    types.add<P>("PolaroidScript")
+        .field("title", &P::title)
+        .field("details", &P::details)
+        .field("rating", &P::rating)
+        .field("picture", &P::picture)
+        .field("photoEnlargedTransform", &P::photoEnlargedTransform)
+        .field("blackFadeOverlay", &P::blackFadeOverlay)
+        .field("transformSpeed", &P::transformSpeed)
+        .field("LerpTimeout", &P::LerpTimeout)
+        .field("fadeImage", &P::fadeImage)
+        .field("fadeDelay", &P::fadeDelay)
+        .field("fadeSpeed", &P::fadeSpeed)
+        .field("timeoutCounter", &P::timeoutCounter)
+        .field("transformToPosition", &P::transformToPosition)
+        .field("transformToRotation", &P::transformToRotation)
+        .field("transformToScale", &P::transformToScale)
+        .field("startPosition", &P::startPosition)
+        .field("startRotation", &P::startRotation)
+        .field("startScale", &P::startScale)
+        .field("zoomed", &P::zoomed)
+        .field("initSet", &P::initSet)
+        .field("photoIndex", &P::photoIndex)
+        .field("timer", &P::timer)
+        .field("completedScreen", &P::completedScreen)
+        .field("isCompletedScreen", &P::isCompletedScreen)
+        .field("photoID", &P::photoID)
+        .op("InitTransforms", &P::InitTransforms)
+        .op("ResetFade", &P::ResetFade)
+        .op("ToggleZoom", &P::ToggleZoom)
+        .op("ResetPhoto", &P::ResetPhoto)
+        .op("CheckAndSetShareDetails", &P::CheckAndSetShareDetails);
 }
 
 }  // namespace lbar::photo

@@ -9,6 +9,7 @@
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec4.hpp>
 
 #include "platform/json.h"
@@ -177,5 +178,16 @@ template <>
 struct ValueCodec<glm::vec3> : VecCodec<3> {};
 template <>
 struct ValueCodec<glm::vec4> : VecCodec<4> {};
+
+// Quaternions as [x, y, z, w].
+template <>
+struct ValueCodec<glm::quat> {
+    static Value write(const glm::quat& q) { return Value(Value::Array{Value(q.x), Value(q.y), Value(q.z), Value(q.w)}); }
+    static void read(const Value& v, glm::quat& out) {
+        glm::vec4 xyzw{0, 0, 0, 1};
+        VecCodec<4>::read(v, xyzw);
+        out = glm::quat(xyzw.w, xyzw.x, xyzw.y, xyzw.z);
+    }
+};
 
 }  // namespace lbar

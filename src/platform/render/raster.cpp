@@ -10,6 +10,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat3x3.hpp>
 
+#include "platform/render/row_bands.h"
+
 namespace lbar {
 
 namespace {
@@ -203,10 +205,17 @@ void raster_triangle(const ScreenVertex& a, ScreenVertex b, ScreenVertex c, bool
     }
 }
 
+// The screen's size and the pixels one pass may write (a band of rows when the work is
+// split between threads).
+struct Band {
+    float width, height;
+    PixelBounds pixels;
+};
+
 // Clips one triangle and rasterizes what is left as a fan.
 template <class Span>
-void draw_clip_triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool back,
-                        const PixelBounds& bounds, Span&& span) {
+void draw_clip_triangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool back, const Band& band,
+                        Span&& span) {
     const unsigned oa = outcode(a.pos), ob = outcode(b.pos), oc = outcode(c.pos);
     if (oa & ob & oc) return;
     Polygon poly;
@@ -215,14 +224,39 @@ void draw_clip_triangle(const ClipVertex& a, const ClipVertex& b, const ClipVert
     poly.push(c);
     if (oa | ob | oc) clip_polygon(poly, oa | ob | oc);
     if (poly.n < 3) return;
-    const float w = static_cast<float>(bounds.x1);
-    const float h = static_cast<float>(bounds.y1);
     std::array<ScreenVertex, 3 + kPlaneCount + 1> sv;
     for (int i = 0; i < poly.n; ++i)
-        sv[static_cast<std::size_t>(i)] = to_screen(poly.v[static_cast<std::size_t>(i)], w, h);
+        sv[static_cast<std::size_t>(i)] = to_screen(poly.v[static_cast<std::size_t>(i)], band.width, band.height);
     for (int i = 1; i + 1 < poly.n; ++i)
-        raster_triangle(sv[0], sv[static_cast<std::size_t>(i)], sv[static_cast<std::size_t>(i + 1)], back, bounds,
-                        span);
+        raster_triangle(sv[0], sv[static_cast<std::size_t>(i)], sv[static_cast<std::size_t>(i + 1)], back,
+                        band.pixels, span);
+}
+
+// The pixels a set of points can cover once projected: the whole screen when one of
+// them is not in front of the camera, as clipping may then spread it anywhere.
+PixelBounds screen_extent(std::span<const ClipVertex> points, int width, int height) {
+    const PixelBounds whole{0, 0, width, height};
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const ClipVertex& c : points) {
+        if (!(c.pos.w > 0)) return whole;
+        const float sx = (c.pos.x / c.pos.w * 0.5f + 0.5f) * static_cast<float>(width);
+        const float sy = (c.pos.y / c.pos.w * 0.5f + 0.5f) * static_cast<float>(height);
+        x0 = std::min(x0, sx), x1 = std::max(x1, sx);
+        y0 = std::min(y0, sy), y1 = std::max(y1, sy);
+    }
+    auto clamp_to = [](float v, int hi) { return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(hi))); };
+    // A pixel or two of margin covers the rounding in snapping.
+    return {clamp_to(x0 - 2, width), clamp_to(y0 - 2, height), clamp_to(x1 + 3, width), clamp_to(y1 + 3, height)};
+}
+
+// Runs draw(band) over the extent, split into bands of rows for big ones.
+template <class Draw>
+void in_bands(const RenderTarget& target, const PixelBounds& extent, Draw&& draw) {
+    if (extent.x0 >= extent.x1 || extent.y0 >= extent.y1) return;
+    const float w = static_cast<float>(target.width()), h = static_cast<float>(target.height());
+    for_row_bands(extent.y1 - extent.y0, extent.x1 - extent.x0, [&](int first, int end) {
+        draw(Band{w, h, {extent.x0, extent.y0 + first, extent.x1, extent.y0 + end}});
+    });
 }
 
 bool target_usable(const RenderTarget& t) {
@@ -300,42 +334,48 @@ void draw_mesh(RenderTarget& target, const CameraView& camera, const Mesh& mesh,
         world[i] = Vec3(model * glm::vec4(mesh.vertices[i], 1.0f));
         clip[i] = {view_proj * glm::vec4(world[i], 1.0f), has_uvs ? mesh.uvs[i] : Vec2(0)};
     }
+
+    // Facing and light once per triangle, before the work is split.
+    struct Triangle {
+        std::size_t a, b, c;
+        bool reversed;  // clockwise on screen in the order a, c, b
+        float light;
+    };
+    std::vector<Triangle> triangles;
+    triangles.reserve(mesh.triangles.size() / 3);
     // A mirroring model matrix turns the winding round.
     const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
-    const PixelBounds bounds{0, 0, target.width(), target.height()};
+    for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+        const int ia = mesh.triangles[t], ib = mesh.triangles[t + 1], ic = mesh.triangles[t + 2];
+        const auto in_range = [n](int i) { return i >= 0 && static_cast<std::size_t>(i) < n; };
+        if (!in_range(ia) || !in_range(ib) || !in_range(ic)) continue;
+        const auto a = static_cast<std::size_t>(ia), b = static_cast<std::size_t>(ib), c = static_cast<std::size_t>(ic);
+        Vec3 normal = glm::cross(world[b] - world[a], world[c] - world[a]);
+        if (mirrored) normal = -normal;
+        const float facing = glm::dot(normal, cam.position - world[a]);
+        if (!(facing != 0)) continue;
+        const bool back = facing < 0;
+        if (back && !material.two_sided) continue;
+        const float light = material.unlit ? 1.0f : face_light(back ? -normal : normal);
+        triangles.push_back({a, b, c, back != mirrored, light});
+    }
+    if (triangles.empty()) return;
+    const PixelBounds extent = screen_extent(clip, target.width(), target.height());
+
     const Texture* tex = usable_texture(material.texture) ? material.texture : nullptr;
-
-    auto for_each_triangle = [&](auto&& draw) {
-        const std::size_t count = mesh.triangles.size() / 3;
-        for (std::size_t t = 0; t < count; ++t) {
-            const int ia = mesh.triangles[3 * t], ib = mesh.triangles[3 * t + 1], ic = mesh.triangles[3 * t + 2];
-            const auto in_range = [n](int i) { return i >= 0 && static_cast<std::size_t>(i) < n; };
-            if (!in_range(ia) || !in_range(ib) || !in_range(ic)) continue;
-            const auto a = static_cast<std::size_t>(ia), b = static_cast<std::size_t>(ib),
-                       c = static_cast<std::size_t>(ic);
-            Vec3 normal = glm::cross(world[b] - world[a], world[c] - world[a]);
-            if (mirrored) normal = -normal;
-            const float facing = glm::dot(normal, cam.position - world[a]);
-            if (!(facing != 0)) continue;
-            const bool back = facing < 0;
-            if (back && !material.two_sided) continue;
-            const float light = material.unlit ? 1.0f : face_light(back ? -normal : normal);
-            // With a mirror the clockwise order on screen is the reverse of the stored one.
-            draw(clip[a], clip[b], clip[c], back != mirrored, light);
-        }
-    };
-
     if (tex == nullptr) {
-        for_each_triangle([&](const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool back, float light) {
-            const std::uint8_t rgba[4] = {
-                static_cast<std::uint8_t>(sampling::to_byte(material.color.r * light)),
-                static_cast<std::uint8_t>(sampling::to_byte(material.color.g * light)),
-                static_cast<std::uint8_t>(sampling::to_byte(material.color.b * light)), 255};
-            draw_clip_triangle(a, b, c, back, bounds,
-                               opaque_span(target, [&rgba](std::uint8_t* px, float, const SpanStart&, float) {
-                                   std::memcpy(px, rgba, 4);
-                                   return true;
-                               }));
+        in_bands(target, extent, [&](const Band& band) {
+            for (const Triangle& t : triangles) {
+                const std::uint8_t rgba[4] = {
+                    static_cast<std::uint8_t>(sampling::to_byte(material.color.r * t.light)),
+                    static_cast<std::uint8_t>(sampling::to_byte(material.color.g * t.light)),
+                    static_cast<std::uint8_t>(sampling::to_byte(material.color.b * t.light)), 255};
+                draw_clip_triangle(clip[t.a], clip[t.b], clip[t.c], t.reversed, band,
+                                   opaque_span(target, [&rgba](std::uint8_t* px, float, const SpanStart&, float) {
+                                       std::memcpy(px, rgba, 4);
+                                       return true;
+                                   }));
+            }
         });
         return;
     }
@@ -346,23 +386,25 @@ void draw_mesh(RenderTarget& target, const CameraView& camera, const Mesh& mesh,
         const float th = static_cast<float>(tex->height());
         const TextureFilter filter = material.filter;
         const int alpha = sampling::to_byte(material.color.a);
-        for_each_triangle([&](const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool back, float light) {
-            const int mr = sampling::to_byte(material.color.r * light);
-            const int mg = sampling::to_byte(material.color.g * light);
-            const int mb = sampling::to_byte(material.color.b * light);
-            draw_clip_triangle(
-                a, b, c, back, bounds,
-                opaque_span(target, [&, mr, mg, mb](std::uint8_t* px, float d, const SpanStart& s, float k) {
-                    const float u = (s.u_w + s.u_w_dx * k) * d;
-                    const float v = (s.v_w + s.v_w_dx * k) * d;
-                    const sampling::Rgba t = sampler.sample(u * tw, v * th, filter);
-                    if (t.a * alpha < 128 * 255) return false;
-                    px[0] = static_cast<std::uint8_t>(sampling::div255(t.r * mr));
-                    px[1] = static_cast<std::uint8_t>(sampling::div255(t.g * mg));
-                    px[2] = static_cast<std::uint8_t>(sampling::div255(t.b * mb));
-                    px[3] = 255;
-                    return true;
-                }));
+        in_bands(target, extent, [&](const Band& band) {
+            for (const Triangle& t : triangles) {
+                const int mr = sampling::to_byte(material.color.r * t.light);
+                const int mg = sampling::to_byte(material.color.g * t.light);
+                const int mb = sampling::to_byte(material.color.b * t.light);
+                draw_clip_triangle(
+                    clip[t.a], clip[t.b], clip[t.c], t.reversed, band,
+                    opaque_span(target, [&, mr, mg, mb](std::uint8_t* px, float d, const SpanStart& s, float k) {
+                        const float u = (s.u_w + s.u_w_dx * k) * d;
+                        const float v = (s.v_w + s.v_w_dx * k) * d;
+                        const sampling::Rgba texel = sampler.sample(u * tw, v * th, filter);
+                        if (texel.a * alpha < 128 * 255) return false;
+                        px[0] = static_cast<std::uint8_t>(sampling::div255(texel.r * mr));
+                        px[1] = static_cast<std::uint8_t>(sampling::div255(texel.g * mg));
+                        px[2] = static_cast<std::uint8_t>(sampling::div255(texel.b * mb));
+                        px[3] = 255;
+                        return true;
+                    }));
+            }
         });
     });
 }
@@ -381,14 +423,16 @@ void draw_sprite(RenderTarget& target, const CameraView& camera, const SpriteDra
         const Vec3 p = origin + right * fx + up * fy;
         return ClipVertex{view_proj * glm::vec4(p, 1.0f), {uv.x + uv.width * fx, uv.y + uv.height * fy}};
     };
-    const ClipVertex bl = corner(0, 0), br = corner(1, 0), tl = corner(0, 1), tr = corner(1, 1);
+    // Lower left, upper left, upper right, lower right: clockwise from the front.
+    const std::array<ClipVertex, 4> quad{corner(0, 0), corner(0, 1), corner(1, 1), corner(1, 0)};
     const float facing = glm::dot(glm::cross(up, right), cam.position - origin);
     if (!(facing != 0)) return;
     const bool back = facing < 0;
-    const PixelBounds bounds{0, 0, target.width(), target.height()};
+    const PixelBounds extent = screen_extent(quad, target.width(), target.height());
 
     const int cr = sampling::to_byte(sprite.color.r), cg = sampling::to_byte(sprite.color.g),
               cb = sampling::to_byte(sprite.color.b), ca = sampling::to_byte(sprite.color.a);
+    if (ca == 0) return;
     const bool depth_test = sprite.depth_test;
 
     auto blended_span = [&](auto shade) {
@@ -405,17 +449,16 @@ void draw_sprite(RenderTarget& target, const CameraView& camera, const SpriteDra
             }
         };
     };
-
-    auto draw_quad = [&](auto&& span) {
-        draw_clip_triangle(bl, tl, tr, back, bounds, span);
-        draw_clip_triangle(bl, tr, br, back, bounds, span);
+    auto draw_quad = [&](auto shade) {
+        in_bands(target, extent, [&](const Band& band) {
+            auto span = blended_span(shade);
+            draw_clip_triangle(quad[0], quad[1], quad[2], back, band, span);
+            draw_clip_triangle(quad[0], quad[2], quad[3], back, band, span);
+        });
     };
 
     if (!usable_texture(sprite.texture)) {
-        if (ca == 0) return;
-        draw_quad(blended_span([=](std::uint8_t* px, float, const SpanStart&, float) {
-            sampling::blend_over<4>(px, cr, cg, cb, ca);
-        }));
+        draw_quad([=](std::uint8_t* px, float, const SpanStart&, float) { sampling::blend_over<4>(px, cr, cg, cb, ca); });
         return;
     }
     const Texture& tex = *sprite.texture;
@@ -424,7 +467,7 @@ void draw_sprite(RenderTarget& target, const CameraView& camera, const SpriteDra
         const float tw = static_cast<float>(tex.width());
         const float th = static_cast<float>(tex.height());
         const TextureFilter filter = sprite.filter;
-        draw_quad(blended_span([=](std::uint8_t* px, float d, const SpanStart& s, float k) {
+        draw_quad([=](std::uint8_t* px, float d, const SpanStart& s, float k) {
             const float u = (s.u_w + s.u_w_dx * k) * d;
             const float v = (s.v_w + s.v_w_dx * k) * d;
             const sampling::Rgba t = sampler.sample(u * tw, v * th, filter);
@@ -432,7 +475,7 @@ void draw_sprite(RenderTarget& target, const CameraView& camera, const SpriteDra
             if (a == 0) return;
             sampling::blend_over<4>(px, sampling::div255(t.r * cr), sampling::div255(t.g * cg),
                                     sampling::div255(t.b * cb), a);
-        }));
+        });
     });
 }
 
