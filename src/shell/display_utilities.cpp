@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/engine.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/widgets.h"
 
 namespace lbar::shell {
 
@@ -50,6 +52,37 @@ void AnimateObject::update() {
         game_object().set_local_scale(initScale * s);
         if (isUI) show_image(animTime != 0);
     }
+}
+
+void SafeAreaFitter::awake() {
+    auto* rt = game_object().get_component<RectTransform>();
+    if (!rt) return;
+    const Screen& s = engine().device().screen();
+    const float w = static_cast<float>(s.width);
+    const float h = static_cast<float>(s.height);
+    rt->anchor_min = Vec2(s.safe_x / w, s.safe_y / h);
+    rt->anchor_max = Vec2((s.safe_x + s.safe_width) / w, (s.safe_y + s.safe_height) / h);
+}
+
+void KeyboardFix::update() {
+    GameObject* o = m_InputField.get();
+    auto* field = o ? o->get_component<InputField>() : nullptr;
+    if (!field) return;
+    auto* background = o->get_component<Image>();
+    if (field->is_focused()) {
+        keyboard = open_keyboard(engine(), "", 0);
+        isOpen = true;
+        field->set_text(std::string(keyboard_status_name(keyboard->status)));
+        if (background) background->color = Color{0, 1, 0, 1};
+    } else {
+        isOpen = false;
+        if (background) background->color = Color{1, 1, 1, 1};
+    }
+}
+
+void DisableNativeKeyboardOnInput::start() {
+    m_InputField = game_object().ref();
+    if (auto* field = game_object().get_component<InputField>()) field->keyboard_type = InputField::kNoKeyboard;
 }
 
 void SpinIcon::update() {

@@ -1,10 +1,12 @@
 #pragma once
 // Small components that set the frame rate and the resolution and animate icons and
 // panels. Each works alone on its own scene object.
+#include <memory>
 #include <string>
 
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/ui/event_system.h"
 
 namespace lbar::shell {
 
@@ -50,6 +52,31 @@ public:
 
 private:
     void show_image(bool on);
+};
+
+// Fits its panel's anchors to the screen's safe area, once.
+class SafeAreaFitter : public Component {
+public:
+    void awake() override;
+};
+
+// Opens the on-screen keyboard while its text field has the focus and shows the
+// keyboard's status in the field, tinted green; white otherwise.
+class KeyboardFix : public Component {
+public:
+    ObjectRef m_InputField;  // this object, taken before the first frame
+    std::shared_ptr<KeyboardState> keyboard;
+    bool isOpen = false;
+
+    void start() override { m_InputField = game_object().ref(); }
+    void update() override;
+};
+
+// Keeps the system keyboard from opening for its text field.
+class DisableNativeKeyboardOnInput : public Component {
+public:
+    ObjectRef m_InputField;
+    void start() override;
 };
 
 class SpinIcon : public Component {

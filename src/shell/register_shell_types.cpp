@@ -44,6 +44,20 @@ void register_shell_types(TypeRegistry& types) {
         .field("playOnStart", &AnimateObject::playOnStart)
         .field("initScale", &AnimateObject::initScale)
         .op("Animate", &AnimateObject::Animate);
+    types.add<SafeAreaFitter>("SafeAreaFitter");
+    types.add<KeyboardFix>("KeyboardFix")
+        .field("m_InputField", &KeyboardFix::m_InputField)
+        .computed("keyboard",
+                  [](const KeyboardFix& k) {
+                      if (!k.keyboard) return Value();
+                      Value v = Value::object();
+                      v.set("text", k.keyboard->text);
+                      v.set("status", std::string(keyboard_status_name(k.keyboard->status)));
+                      return v;
+                  })
+        .field("isOpen", &KeyboardFix::isOpen);
+    types.add<DisableNativeKeyboardOnInput>("DisableNativeKeyboardOnInput")
+        .field("m_InputField", &DisableNativeKeyboardOnInput::m_InputField);
     types.add<SpinIcon>("SpinIcon").field("rotationSpeed", &SpinIcon::rotationSpeed);
     types.add<flareScript>("flareScript").field("fangle", &flareScript::fangle).field("speed", &flareScript::speed);
 }

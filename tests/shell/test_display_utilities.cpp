@@ -1,6 +1,10 @@
 // Frame rate, resolution and the small animation components, stepped frame by frame.
 #include <gtest/gtest.h>
 
+#include "platform/ui/event_system.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
+#include "platform/ui/widgets.h"
 #include "shell/display_utilities.h"
 #include "support/engine_fixture.h"
 
@@ -103,6 +107,83 @@ TEST_F(DisplayUtilitiesTest, PlayOnStartAndSpinningIcons) {
     EXPECT_NEAR(flare.game_object().local_euler_angles().z, 359, 1e-3f);
     f.frames(29);
     EXPECT_NEAR(spin.game_object().euler_angles().z, 330, 0.05f);
+}
+
+TEST_F(DisplayUtilitiesTest, SafeAreaSetsThePanelAnchorsOnce) {
+    struct Case {
+        const char* name;
+        float x, y, w, h;
+        Vec2 min, max;
+    };
+    const Case cases[] = {{"whole screen", 0, 0, 1080, 2340, {0, 0}, {1, 1}},
+                          {"notch and home bar", 0, 102, 1080, 2106, {0, 102.0f / 2340}, {1, 2208.0f / 2340}},
+                          {"landscape cut-outs", 54, 0, 972, 2340, {0.05f, 0}, {0.95f, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen& s = f.device.screen();
+        s.safe_x = c.x;
+        s.safe_y = c.y;
+        s.safe_width = c.w;
+        s.safe_height = c.h;
+        auto& panel = f.engine->create_object(c.name);
+        panel.set_active(false);
+        auto& rt = panel.add_component<RectTransform>();
+        panel.add_component<SafeAreaFitter>();
+        panel.set_active(true);
+        EXPECT_NEAR(rt.anchor_min.x, c.min.x, 1e-6f);
+        EXPECT_NEAR(rt.anchor_min.y, c.min.y, 1e-6f);
+        EXPECT_NEAR(rt.anchor_max.x, c.max.x, 1e-6f);
+        EXPECT_NEAR(rt.anchor_max.y, c.max.y, 1e-6f);
+    }
+}
+
+TEST_F(DisplayUtilitiesTest, KeyboardFixShowsTheKeyboardWhileTheFieldHasTheFocus) {
+    auto& canvas = f.engine->create_object("Canvas");
+    canvas.add_component<Canvas>();
+    auto& field_object = f.engine->create_object("Field", &canvas);
+    field_object.add_component<RectTransform>();
+    auto& background = field_object.add_component<Image>();
+    auto& field = field_object.add_component<InputField>();
+    auto& fix = field_object.add_component<KeyboardFix>();
+    f.frames(1);
+    EXPECT_FALSE(fix.isOpen);
+    EXPECT_EQ(background.color, (Color{1, 1, 1, 1}));
+    field.activate_input_field();
+    f.frames(1);
+    EXPECT_TRUE(fix.isOpen);
+    ASSERT_TRUE(fix.keyboard);
+    EXPECT_TRUE(fix.keyboard->open);
+    EXPECT_EQ(field.text, "Visible");
+    EXPECT_EQ(background.color, (Color{0, 1, 0, 1}));
+    field.deactivate_input_field();
+    f.frames(1);
+    EXPECT_FALSE(fix.isOpen);
+    EXPECT_EQ(background.color, (Color{1, 1, 1, 1}));
+}
+
+TEST_F(DisplayUtilitiesTest, NativeKeyboardCanBeSwitchedOffForAField) {
+    auto& o = f.engine->create_object("Field");
+    auto& field = o.add_component<InputField>();
+    o.add_component<DisableNativeKeyboardOnInput>();
+    f.frames(1);
+    EXPECT_EQ(field.keyboard_type, -1);
+}
+
+TEST_F(DisplayUtilitiesTest, UiBounceOutHidesItsImageAtTheEnd) {
+    auto& o = f.engine->create_object("Panel");
+    auto& image = o.add_component<Image>();
+    auto& a = o.add_component<AnimateObject>();
+    a.isUI = true;
+    f.frames(1);
+    a.Animate("bounce-out");
+    f.frames(30);
+    EXPECT_TRUE(image.enabled());
+    f.frames(31);
+    EXPECT_EQ(o.local_scale(), Vec3(0, 0, 0));
+    EXPECT_FALSE(image.enabled());
+    a.Animate("bounce-in");
+    f.frames(1);
+    EXPECT_TRUE(image.enabled()) << "bounce-in shows the image again";
 }
 
 }  // namespace

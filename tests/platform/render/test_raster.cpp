@@ -206,42 +206,57 @@ std::optional<float> ray_depth(const CameraView& cam, Vec2 pixel, Vec3 a, Vec3 b
     const float v = glm::dot(ray.direction, q) / det;
     const float t = glm::dot(e2, q) / det;
     if (u < 0 || v < 0 || u + v > 1 || t <= 0) return std::nullopt;
-    const float depth = t * ray.direction.z;
-    if (depth < cam.near) return std::nullopt;
-    return depth;
+    return t * ray.direction.z;
 }
 
-TEST_F(Raster, TriangleCrossingTheNearPlaneIsClippedNotDropped) {
+TEST_F(Raster, TrianglesCrossingTheNearPlaneAreClippedNotDropped) {
     use_size(96, 72);
-    // One corner behind the camera, two in front.
-    const Vec3 a(-1, -0.5f, -2), b(1.5f, -0.8f, 4), c(-0.5f, 1, 3);
-    const Mesh tri{{a, b, c}, {}, {0, 1, 2}};
-    draw_mesh(target, cam, tri, glm::mat4(1), two_sided(flat(kRed)));
-
-    // Against a ray-cast reference: any disagreement may only be on the outline.
-    auto expected = [&](int x, int y) {
-        return ray_depth(cam, {static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f}, a, b, c);
+    struct Case {
+        const char* name;
+        Vec3 a, b, c;
+        int cut_off;  // at least this many pixels on screen are nearer than the near plane
     };
-    int hits = 0, mismatches = 0;
-    for (int y = 0; y < target.height(); ++y) {
-        for (int x = 0; x < target.width(); ++x) {
-            const auto want = expected(x, y);
-            const bool drawn = at(x, y) != kBackground;
-            hits += want.has_value();
-            if (drawn && want) {
-                EXPECT_NEAR(target.depth_at(x, y), *want, *want * 1e-3f) << x << "," << y;
+    const Case cases[] = {
+        {"corner behind the camera", {-1, -0.5f, -2}, {1.5f, -0.8f, 4}, {-0.5f, 1, 3}, 0},
+        {"corner just in front of the camera", {0.02f, -0.02f, 0.05f}, {0.6f, -0.3f, 1.2f}, {-0.2f, 0.5f, 1.0f}, 200},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        target.clear(kBackground);
+        const Mesh tri{{k.a, k.b, k.c}, {}, {0, 1, 2}};
+        draw_mesh(target, cam, tri, glm::mat4(1), two_sided(flat(kRed)));
+
+        // Against a ray-cast reference that stops at the near plane: any disagreement
+        // may only be on the outline.
+        auto expected = [&](int x, int y) {
+            auto d = ray_depth(cam, {static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f}, k.a, k.b, k.c);
+            return d && *d >= cam.near ? d : std::nullopt;
+        };
+        int hits = 0, too_near = 0, mismatches = 0;
+        for (int y = 0; y < target.height(); ++y) {
+            for (int x = 0; x < target.width(); ++x) {
+                const auto want = expected(x, y);
+                const bool drawn = at(x, y) != kBackground;
+                hits += want.has_value();
+                too_near += !want && ray_depth(cam, {static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f},
+                                               k.a, k.b, k.c)
+                                         .has_value();
+                if (drawn && want) {
+                    EXPECT_NEAR(target.depth_at(x, y), *want, *want * 1e-3f) << x << "," << y;
+                }
+                if (drawn == want.has_value()) continue;
+                ++mismatches;
+                const bool on_outline = expected(x - 1, y).has_value() != want.has_value() ||
+                                        expected(x + 1, y).has_value() != want.has_value() ||
+                                        expected(x, y - 1).has_value() != want.has_value() ||
+                                        expected(x, y + 1).has_value() != want.has_value();
+                EXPECT_TRUE(on_outline) << "pixel " << x << "," << y << (drawn ? " drawn" : " missing");
             }
-            if (drawn == want.has_value()) continue;
-            ++mismatches;
-            const bool on_outline = expected(x - 1, y).has_value() != want.has_value() ||
-                                    expected(x + 1, y).has_value() != want.has_value() ||
-                                    expected(x, y - 1).has_value() != want.has_value() ||
-                                    expected(x, y + 1).has_value() != want.has_value();
-            EXPECT_TRUE(on_outline) << "pixel " << x << "," << y << (drawn ? " drawn" : " missing");
         }
+        EXPECT_GT(hits, 1000);
+        EXPECT_GE(too_near, k.cut_off);
+        EXPECT_LT(mismatches, 10);
     }
-    EXPECT_GT(hits, 1000);
-    EXPECT_LT(mismatches, 8);
 
     // A ground plane running under and behind the camera covers exactly the lower half.
     target.clear(kBackground);
@@ -314,35 +329,43 @@ TEST_F(Raster, SpritesBlendTestDepthAndNeverWriteIt) {
 TEST_F(Raster, SharedEdgesAreDrawnOnceWithoutGaps) {
     // A half-transparent quad blends each pixel it covers exactly once: a pixel on
     // the diagonal both triangles share would come out darker if drawn twice, and a
-    // gap would split a row of the (convex) quad in two.
-    const Color32 once{133, 138, 143, 255};
-    for (int i = 0; i < 40; ++i) {
-        const Vec3 euler(static_cast<float>(i * 37 % 360), static_cast<float>(i * 53 % 360),
-                         static_cast<float>(i * 71 % 360));
-        SCOPED_TRACE(::testing::Message() << euler.x << "," << euler.y << "," << euler.z);
-        target.clear(kBackground);
-        SpriteDraw quad = sprite_at({0.1f * static_cast<float>(i % 5), 0, 3}, {1, 1, 1, 0.5f});
-        quad.size = {2.3f, 1.7f};
-        quad.rotation = euler_to_quat(euler);
-        draw_sprite(target, cam, quad);
-        int covered = 0;
-        for (int y = 0; y < target.height(); ++y) {
-            int first = -1, last = -1, in_row = 0;
-            for (int x = 0; x < target.width(); ++x) {
-                const Color32 c = at(x, y);
-                if (c == kBackground) continue;
-                ASSERT_EQ(c, once) << x << "," << y;
-                if (first < 0) first = x;
-                last = x;
-                ++in_row;
+    // gap would split a row of the (convex) quad in two. The large target is drawn in
+    // bands of rows on several threads, which must meet the same way.
+    struct Case {
+        int width, height, rotations;
+        Vec2 size;
+    };
+    for (const Case& c : {Case{80, 60, 40, {2.3f, 1.7f}}, Case{1280, 960, 3, {4, 3}}}) {
+        use_size(c.width, c.height);
+        for (int i = 0; i < c.rotations; ++i) {
+            const Vec3 euler(static_cast<float>(i * 37 % 360), static_cast<float>(i * 53 % 360),
+                             static_cast<float>(i * 71 % 360));
+            SCOPED_TRACE(::testing::Message() << c.width << " wide, " << euler.x << "," << euler.y << "," << euler.z);
+            target.clear(kBackground);
+            SpriteDraw quad = sprite_at({0.1f * static_cast<float>(i % 5), 0, 3}, {1, 1, 1, 0.5f});
+            quad.size = c.size;
+            quad.rotation = euler_to_quat(euler);
+            draw_sprite(target, cam, quad);
+            const Color32 once{133, 138, 143, 255};
+            int covered = 0;
+            for (int y = 0; y < target.height(); ++y) {
+                int first = -1, last = -1, in_row = 0;
+                for (int x = 0; x < target.width(); ++x) {
+                    const Color32 px = at(x, y);
+                    if (px == kBackground) continue;
+                    ASSERT_EQ(px, once) << x << "," << y;
+                    if (first < 0) first = x;
+                    last = x;
+                    ++in_row;
+                }
+                if (first >= 0) {
+                    ASSERT_EQ(in_row, last - first + 1) << "gap in row " << y;
+                }
+                covered += in_row;
             }
-            if (first >= 0) {
-                EXPECT_EQ(in_row, last - first + 1) << "gap in row " << y;
+            if (std::abs(glm::dot(quad.rotation.value() * Vec3(0, 0, 1), Vec3(0, 0, 1))) > 0.3f) {
+                EXPECT_GT(covered, c.width * c.height / 20);  // seen well enough from the front or back
             }
-            covered += in_row;
-        }
-        if (std::abs(glm::dot(quad.rotation.value() * Vec3(0, 0, 1), Vec3(0, 0, 1))) > 0.3f) {
-            EXPECT_GT(covered, 50);  // seen well enough from the front or back
         }
     }
 }
@@ -376,6 +399,24 @@ TEST_F(Background, HorizonIsMidScreenWhenLevelAndMovesWithPitch) {
             }
         }
         EXPECT_TRUE(std::isinf(target.depth_at(40, 30)));  // colour only
+    }
+}
+
+TEST_F(Background, LargeTargetsAreFilledEdgeToEdge) {
+    // Big enough to be drawn in bands on several threads: every row gets drawn.
+    use_size(720, 1280);
+    cam.position = {0, 1.7f, 0};
+    draw_synthetic_world(target, cam);
+    Texture picture(64, 48, TextureFormat::RGB24);
+    picture.fill({200, 100, 50, 255});
+    RenderTarget pictured(720, 1280);
+    pictured.clear(kBackground);
+    draw_camera_picture(pictured, picture, 90, false);
+    for (int y = 0; y < 1280; ++y) {
+        for (int x = 0; x < 720; ++x) {
+            ASSERT_NE(at(x, y), kBackground) << x << "," << y;
+            ASSERT_EQ(pictured.color().get_pixel(x, y), (Color32{200, 100, 50, 255})) << x << "," << y;
+        }
     }
 }
 
