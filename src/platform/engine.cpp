@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/json.h"
+#include "platform/render/frame_renderer.h"
 #include "platform/value_codec.h"
 
 namespace lbar {
@@ -603,7 +604,7 @@ void Engine::step() {
     }
 
     // 7. Render only when something reads the screen this frame.
-    if (render_requested_ && renderer_) guarded("render", renderer_);
+    if (render_requested_) guarded("render", [&] { renderer().render(); });
     render_requested_ = false;
 
     // 8. End-of-frame routines (captures read the rendered screen here).
@@ -629,6 +630,15 @@ void Engine::step() {
     ++time_.frame_count;
     in_frame_ = false;
 }
+
+FrameRenderer& Engine::renderer() {
+    if (!renderer_) renderer_ = std::make_unique<FrameRenderer>(*this);
+    return *renderer_;
+}
+
+const Texture& Engine::screen_buffer() { return renderer().screen(); }
+
+long long Engine::rendered_frame() const { return renderer_ ? renderer_->rendered_frame() : -1; }
 
 void Engine::set_app_paused(bool paused) {
     const std::size_t n = live_.size();

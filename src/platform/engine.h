@@ -23,7 +23,9 @@
 namespace lbar {
 
 class AppDataFolder;
+class FrameRenderer;
 class SettingsStore;
+class Texture;
 
 // A background scene load: loaded a few frames after it starts, activated at the
 // end of the frame once loaded and allowed.
@@ -140,7 +142,11 @@ public:
     void set_input_hook(std::function<void()> hook) { input_hook_ = std::move(hook); }
     // Something wants the screen this frame (a capture or a frame dump).
     void request_render() { render_requested_ = true; }
-    void set_renderer(std::function<void()> r) { renderer_ = std::move(r); }
+    // The renderer and the screen buffer it draws into (made on first use).
+    FrameRenderer& renderer();
+    const Texture& screen_buffer();
+    // The frame last rendered, or -1.
+    long long rendered_frame() const;
     // Runs after the fixed-step hooks at every fixed step (physics), with the step.
     void add_fixed_step_system(std::function<void(double)> system) { fixed_systems_.push_back(std::move(system)); }
     void step();
@@ -238,7 +244,7 @@ private:
     std::vector<std::shared_ptr<GameObject>> graveyard_;  // destroyed, freed at frame end
 
     std::function<void()> input_hook_;
-    std::function<void()> renderer_;
+    std::unique_ptr<FrameRenderer> renderer_;
     std::vector<std::function<void(double)>> fixed_systems_;
     SceneListener scene_listener_;
     AppEvent app_event_;

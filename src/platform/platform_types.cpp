@@ -3,6 +3,7 @@
 #include "platform/engine.h"
 #include "platform/host_messenger.h"
 #include "platform/physics/physics_types.h"
+#include "platform/render/render_components.h"
 #include "platform/ui/ui_system.h"
 
 namespace lbar {
@@ -13,6 +14,7 @@ void register_platform_types(TypeRegistry& types) {
     types.add<HostMessenger>("HostMessenger").op("SendToHost", &HostMessenger::SendToHost);
     register_physics_types(types);
     register_ui_types(types);
+    register_render_types(types);
 }
 
 }  // namespace lbar

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "platform/render/row_bands.h"
@@ -88,42 +89,44 @@ void draw_synthetic_world(RenderTarget& target, const CameraView& camera, const 
     const float haze_distance = std::max(style.haze_distance, 1e-3f);
 
     for_row_bands(h, w, [&](int first_row, int end_row) {
-    for (int y = first_row; y < end_row; ++y) {
-        std::uint8_t* row = color.row(y);
-        const Vec3 row_base = corner + step_y * static_cast<float>(y);
-        for (int x = 0; x < w; ++x) {
-            const Vec3 d = row_base + step_x * static_cast<float>(x);
-            const float len2 = d.x * d.x + d.y * d.y + d.z * d.z;
-            std::uint8_t* px = row + static_cast<std::size_t>(x) * 4;
-            if (d.y >= 0) {
-                // By the squared sine of the elevation: no root needed.
-                const float e2 = d.y * d.y / len2;
-                put(px, mix(horizon, zenith, e2 * (2 - e2)));
-                continue;
+        for (int y = first_row; y < end_row; ++y) {
+            std::uint8_t* row = color.row(y);
+            const Vec3 row_base = corner + step_y * static_cast<float>(y);
+            for (int x = 0; x < w; ++x) {
+                const Vec3 d = row_base + step_x * static_cast<float>(x);
+                const float len2 = d.x * d.x + d.y * d.y + d.z * d.z;
+                std::uint8_t* px = row + static_cast<std::size_t>(x) * 4;
+                if (d.y >= 0) {
+                    // By the squared sine of the elevation: no root needed.
+                    const float e2 = d.y * d.y / len2;
+                    put(px, mix(horizon, zenith, e2 * (2 - e2)));
+                    continue;
+                }
+                // The ground point under the ray and how far it moves from one pixel to the
+                // next: hit = eye_pos + eye * d / -d.y.
+                const float inv_dy = 1.0f / d.y;
+                const float t = -eye * inv_dy;
+                const float hit_x = cam_x + t * d.x;
+                const float hit_z = cam_z + t * d.z;
+                const float s = eye * inv_dy * inv_dy;
+                const float dxx = s * (d.x * step_x.y - step_x.x * d.y);
+                const float dzx = s * (d.z * step_x.y - step_x.z * d.y);
+                const float dxy = s * (d.x * step_y.y - step_y.x * d.y);
+                const float dzy = s * (d.z * step_y.y - step_y.z * d.y);
+                const float fw_x = std::abs(dxx) + std::abs(dxy);
+                const float fw_z = std::abs(dzx) + std::abs(dzy);
+                const float minor_cover =
+                    std::max(line_cover<1>(hit_x, kMinorHalfWidth, fw_x), line_cover<1>(hit_z, kMinorHalfWidth, fw_z));
+                const float major_cover = std::max(line_cover<10>(hit_x, kMajorHalfWidth, fw_x),
+                                                   line_cover<10>(hit_z, kMajorHalfWidth, fw_z));
+                Rgb c = mix(ground, minor, minor_cover);
+                c = mix(c, major, major_cover);
+                const float dist = t * std::sqrt(len2);
+                float fog = dist / (dist + haze_distance);
+                if (!(fog <= 1)) fog = 1;  // a ray grazing the horizon can reach infinity
+                put(px, mix(c, haze, fog));
             }
-            // The ground point under the ray and how far it moves from one pixel to the
-            // next: hit = eye_pos + eye * d / -d.y.
-            const float inv_dy = 1.0f / d.y;
-            const float t = -eye * inv_dy;
-            const float hit_x = cam_x + t * d.x;
-            const float hit_z = cam_z + t * d.z;
-            const float s = eye * inv_dy * inv_dy;
-            const float dxx = s * (d.x * step_x.y - step_x.x * d.y);
-            const float dzx = s * (d.z * step_x.y - step_x.z * d.y);
-            const float dxy = s * (d.x * step_y.y - step_y.x * d.y);
-            const float dzy = s * (d.z * step_y.y - step_y.z * d.y);
-            const float fw_x = std::abs(dxx) + std::abs(dxy);
-            const float fw_z = std::abs(dzx) + std::abs(dzy);
-            const float minor_cover = std::max(line_cover<1>(hit_x, kMinorHalfWidth, fw_x),
-                                               line_cover<1>(hit_z, kMinorHalfWidth, fw_z));
-            const float major_cover = std::max(line_cover<10>(hit_x, kMajorHalfWidth, fw_x),
-                                               line_cover<10>(hit_z, kMajorHalfWidth, fw_z));
-            Rgb c = mix(ground, minor, minor_cover);
-            c = mix(c, major, major_cover);
-            const float dist = t * std::sqrt(len2);
-            put(px, mix(c, haze, dist / (dist + haze_distance)));
         }
-    }
     });
 }
 

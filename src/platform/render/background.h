@@ -20,7 +20,7 @@ struct SyntheticWorldStyle {
     Color ground_haze{0.58f, 0.61f, 0.55f, 1};
     Color grid_line{0.27f, 0.31f, 0.24f, 1};        // every unit
     Color grid_line_major{0.16f, 0.19f, 0.14f, 1};  // every 10 units
-    float haze_distance = 80;  // the ground is half haze this far away
+    float haze_distance = 80;                       // the ground is half haze this far away
 };
 
 // Per pixel from the view ray: sky above the horizon, the ground plane below it with

@@ -8,6 +8,7 @@
 #include <glm/mat4x4.hpp>
 
 #include "platform/math.h"
+#include "platform/ray.h"
 
 namespace lbar {
 
@@ -21,10 +22,6 @@ struct CameraView {
     int height = 0;
 };
 
-struct Ray {
-    Vec3 origin;
-    Vec3 direction;  // unit length
-};
 
 // width / height; a zero-sized screen counts as 1 x 1.
 float aspect_ratio(const CameraView& cam);

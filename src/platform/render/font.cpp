@@ -230,7 +230,8 @@ std::vector<std::u32string> FontRenderer::wrap_lines(std::string_view utf8, floa
     std::vector<std::u32string> out;
     if (!impl_) return out;
     const std::u32string text = decode_utf8(utf8);
-    for (const LineRange& l : impl_->layout(text, size, width, wrap)) out.push_back(text.substr(l.begin, l.end - l.begin));
+    for (const LineRange& l : impl_->layout(text, size, width, wrap))
+        out.push_back(text.substr(l.begin, l.end - l.begin));
     return out;
 }
 

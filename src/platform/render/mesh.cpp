@@ -39,12 +39,12 @@ Mesh make_cube() {
     Mesh m;
     const float h = 0.5f;
     // Each face as seen from outside: origin at its lower left.
-    add_face(m, {-h, -h, -h}, {1, 0, 0}, {0, 1, 0});   // front (-Z)
-    add_face(m, {h, -h, h}, {-1, 0, 0}, {0, 1, 0});    // back (+Z)
-    add_face(m, {h, -h, -h}, {0, 0, 1}, {0, 1, 0});    // right (+X)
-    add_face(m, {-h, -h, h}, {0, 0, -1}, {0, 1, 0});   // left (-X)
-    add_face(m, {-h, h, -h}, {1, 0, 0}, {0, 0, 1});    // top (+Y)
-    add_face(m, {-h, -h, h}, {1, 0, 0}, {0, 0, -1});   // bottom (-Y)
+    add_face(m, {-h, -h, -h}, {1, 0, 0}, {0, 1, 0});  // front (-Z)
+    add_face(m, {h, -h, h}, {-1, 0, 0}, {0, 1, 0});   // back (+Z)
+    add_face(m, {h, -h, -h}, {0, 0, 1}, {0, 1, 0});   // right (+X)
+    add_face(m, {-h, -h, h}, {0, 0, -1}, {0, 1, 0});  // left (-X)
+    add_face(m, {-h, h, -h}, {1, 0, 0}, {0, 0, 1});   // top (+Y)
+    add_face(m, {-h, -h, h}, {1, 0, 0}, {0, 0, -1});  // bottom (-Y)
     return m;
 }
 

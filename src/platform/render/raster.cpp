@@ -93,18 +93,22 @@ void clip_polygon(Polygon& poly, unsigned planes) {
 }
 
 struct ScreenVertex {
-    i64 x = 0, y = 0;  // 1/16 pixel, for coverage
+    i64 x = 0, y = 0;      // 1/16 pixel, for coverage
     float fx = 0, fy = 0;  // exact pixels, for the attributes
     float inv_w = 0;
     float u_w = 0;  // u / w
     float v_w = 0;
 };
 
+// Far past any guard band; keeps the integer edge tests well inside 64 bits.
+constexpr float kMaxScreenCoord = 1e7f;
+
 ScreenVertex to_screen(const ClipVertex& c, float width, float height) {
     const float inv_w = 1.0f / c.pos.w;
     const float sx = (c.pos.x * inv_w * 0.5f + 0.5f) * width;
     const float sy = (c.pos.y * inv_w * 0.5f + 0.5f) * height;
-    return {std::llround(sx * kSubF), std::llround(sy * kSubF), sx, sy, inv_w, c.uv.x * inv_w, c.uv.y * inv_w};
+    auto snap = [](float v) { return std::abs(v) < kMaxScreenCoord ? std::llround(v * kSubF) : i64{0}; };
+    return {snap(sx), snap(sy), sx, sy, inv_w, c.uv.x * inv_w, c.uv.y * inv_w};
 }
 
 i64 floor_div(i64 n, i64 d) {
@@ -225,11 +229,16 @@ void draw_clip_triangle(const ClipVertex& a, const ClipVertex& b, const ClipVert
     if (oa | ob | oc) clip_polygon(poly, oa | ob | oc);
     if (poly.n < 3) return;
     std::array<ScreenVertex, 3 + kPlaneCount + 1> sv;
-    for (int i = 0; i < poly.n; ++i)
-        sv[static_cast<std::size_t>(i)] = to_screen(poly.v[static_cast<std::size_t>(i)], band.width, band.height);
+    for (int i = 0; i < poly.n; ++i) {
+        ScreenVertex& v = sv[static_cast<std::size_t>(i)];
+        v = to_screen(poly.v[static_cast<std::size_t>(i)], band.width, band.height);
+        // Only a NaN or an overflow gets past the guard band this far; the integer edge
+        // tests must never see one.
+        if (!(std::abs(v.fx) < kMaxScreenCoord && std::abs(v.fy) < kMaxScreenCoord)) return;
+    }
     for (int i = 1; i + 1 < poly.n; ++i)
-        raster_triangle(sv[0], sv[static_cast<std::size_t>(i)], sv[static_cast<std::size_t>(i + 1)], back,
-                        band.pixels, span);
+        raster_triangle(sv[0], sv[static_cast<std::size_t>(i)], sv[static_cast<std::size_t>(i + 1)], back, band.pixels,
+                        span);
 }
 
 // The pixels a set of points can cover once projected: the whole screen when one of
@@ -264,10 +273,14 @@ bool target_usable(const RenderTarget& t) {
            t.depth().size() == static_cast<std::size_t>(t.width()) * static_cast<std::size_t>(t.height());
 }
 
+// The camera as the target sees it, with a usable depth range and field of view.
 CameraView sized_to(const CameraView& cam, const RenderTarget& t) {
     CameraView c = cam;
     c.width = t.width();
     c.height = t.height();
+    if (!(c.near >= 1e-4f)) c.near = 1e-4f;
+    if (!(c.far > c.near * 1.001f)) c.far = c.near * 1.001f;
+    c.fov_y_degrees = std::clamp(std::isfinite(c.fov_y_degrees) ? c.fov_y_degrees : 60.0f, 0.01f, 179.0f);
     return c;
 }
 
@@ -366,10 +379,10 @@ void draw_mesh(RenderTarget& target, const CameraView& camera, const Mesh& mesh,
     if (tex == nullptr) {
         in_bands(target, extent, [&](const Band& band) {
             for (const Triangle& t : triangles) {
-                const std::uint8_t rgba[4] = {
-                    static_cast<std::uint8_t>(sampling::to_byte(material.color.r * t.light)),
-                    static_cast<std::uint8_t>(sampling::to_byte(material.color.g * t.light)),
-                    static_cast<std::uint8_t>(sampling::to_byte(material.color.b * t.light)), 255};
+                const std::uint8_t rgba[4] = {static_cast<std::uint8_t>(sampling::to_byte(material.color.r * t.light)),
+                                              static_cast<std::uint8_t>(sampling::to_byte(material.color.g * t.light)),
+                                              static_cast<std::uint8_t>(sampling::to_byte(material.color.b * t.light)),
+                                              255};
                 draw_clip_triangle(clip[t.a], clip[t.b], clip[t.c], t.reversed, band,
                                    opaque_span(target, [&rgba](std::uint8_t* px, float, const SpanStart&, float) {
                                        std::memcpy(px, rgba, 4);
@@ -458,7 +471,8 @@ void draw_sprite(RenderTarget& target, const CameraView& camera, const SpriteDra
     };
 
     if (!usable_texture(sprite.texture)) {
-        draw_quad([=](std::uint8_t* px, float, const SpanStart&, float) { sampling::blend_over<4>(px, cr, cg, cb, ca); });
+        draw_quad(
+            [=](std::uint8_t* px, float, const SpanStart&, float) { sampling::blend_over<4>(px, cr, cg, cb, ca); });
         return;
     }
     const Texture& tex = *sprite.texture;

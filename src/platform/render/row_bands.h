@@ -14,9 +14,11 @@ template <class Body>
 void for_row_bands(int rows, int row_width, Body&& body) {
     constexpr std::size_t kPixelsPerBand = 1 << 17;  // below this a thread costs more than it saves
     constexpr int kMaxBands = 8;
-    const std::size_t pixels = static_cast<std::size_t>(std::max(rows, 0)) * static_cast<std::size_t>(std::max(row_width, 0));
+    const std::size_t pixels =
+        static_cast<std::size_t>(std::max(rows, 0)) * static_cast<std::size_t>(std::max(row_width, 0));
     const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int bands = std::clamp(static_cast<int>(pixels / kPixelsPerBand), 1, std::min({kMaxBands, hardware, std::max(rows, 1)}));
+    const int bands =
+        std::clamp(static_cast<int>(pixels / kPixelsPerBand), 1, std::min({kMaxBands, hardware, std::max(rows, 1)}));
     if (bands == 1) {
         body(0, rows);
         return;

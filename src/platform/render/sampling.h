@@ -49,9 +49,7 @@ public:
         return {p[0], p[1], p[2], 255};
     }
 
-    [[gnu::always_inline]] Rgba nearest(float x, float y) const {
-        return texel(index(x, width_), index(y, height_));
-    }
+    [[gnu::always_inline]] Rgba nearest(float x, float y) const { return texel(index(x, width_), index(y, height_)); }
 
     [[gnu::always_inline]] Rgba bilinear(float x, float y) const {
         // Texel centres sit at half-integers.

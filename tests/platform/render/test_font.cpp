@@ -157,10 +157,14 @@ TEST(Utf8, DecodesAndReplacesMalformedSequences) {
     const Case cases[] = {
         {"", U""},
         {"A\u00e9\u20ac\U0001F600", U"A\u00e9\u20ac\U0001F600"},
-        {"a\xff" "b", U"a\uFFFDb"},            // not a lead byte
-        {"\xc3", U"\uFFFD"},                    // cut short
-        {"\xe2\x82" "A", U"\uFFFD\uFFFDA"},    // cut short before ASCII
-        {"\xc0\xaf", U"\uFFFD\uFFFD"},          // overlong
+        {"a\xff"
+         "b",
+         U"a\uFFFDb"},        // not a lead byte
+        {"\xc3", U"\uFFFD"},  // cut short
+        {"\xe2\x82"
+         "A",
+         U"\uFFFD\uFFFDA"},                       // cut short before ASCII
+        {"\xc0\xaf", U"\uFFFD\uFFFD"},            // overlong
         {"\xed\xa0\x80", U"\uFFFD\uFFFD\uFFFD"},  // surrogate
     };
     for (const Case& c : cases) EXPECT_EQ(decode_utf8(c.in), c.out) << c.in;

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtx/quaternion.hpp>
 
 #include "platform/math.h"
 #include "platform/render/background.h"
@@ -153,6 +152,12 @@ TEST_F(Raster, LitCubeFillsTheCentreAndLeavesTheCorners) {
     target.clear(kBackground);
     draw_mesh(target, cam, make_cube(), placed({0, 0, 3}), flat(kRed));
     EXPECT_EQ(at(40, 30), (Color32{255, 0, 0, 255}));
+
+    // Beyond the far plane nothing draws.
+    target.clear(kBackground);
+    cam.far = 2.4f;  // short of the front face at 2.5
+    draw_mesh(target, cam, make_cube(), placed({0, 0, 3}), flat(kRed));
+    EXPECT_EQ(count_drawn(), 0);
 }
 
 TEST_F(Raster, NearerSurfaceWinsInEitherDrawOrder) {
@@ -214,11 +219,11 @@ TEST_F(Raster, TrianglesCrossingTheNearPlaneAreClippedNotDropped) {
     struct Case {
         const char* name;
         Vec3 a, b, c;
-        int cut_off;  // at least this many pixels on screen are nearer than the near plane
+        int drawn, cut_off;  // at least so many pixels on screen beyond and nearer than the near plane
     };
     const Case cases[] = {
-        {"corner behind the camera", {-1, -0.5f, -2}, {1.5f, -0.8f, 4}, {-0.5f, 1, 3}, 0},
-        {"corner just in front of the camera", {0.02f, -0.02f, 0.05f}, {0.6f, -0.3f, 1.2f}, {-0.2f, 0.5f, 1.0f}, 200},
+        {"corner behind the camera", {-1, -0.5f, -2}, {1.5f, -0.8f, 4}, {-0.5f, 1, 3}, 1000, 0},
+        {"corner just in front of the camera", {0, 0, 0.05f}, {1, -0.6f, 1.2f}, {-0.4f, -0.6f, 1}, 200, 500},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -238,9 +243,9 @@ TEST_F(Raster, TrianglesCrossingTheNearPlaneAreClippedNotDropped) {
                 const auto want = expected(x, y);
                 const bool drawn = at(x, y) != kBackground;
                 hits += want.has_value();
-                too_near += !want && ray_depth(cam, {static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f},
-                                               k.a, k.b, k.c)
-                                         .has_value();
+                too_near +=
+                    !want && ray_depth(cam, {static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f}, k.a, k.b, k.c)
+                                 .has_value();
                 if (drawn && want) {
                     EXPECT_NEAR(target.depth_at(x, y), *want, *want * 1e-3f) << x << "," << y;
                 }
@@ -253,7 +258,7 @@ TEST_F(Raster, TrianglesCrossingTheNearPlaneAreClippedNotDropped) {
                 EXPECT_TRUE(on_outline) << "pixel " << x << "," << y << (drawn ? " drawn" : " missing");
             }
         }
-        EXPECT_GT(hits, 1000);
+        EXPECT_GE(hits, k.drawn);
         EXPECT_GE(too_near, k.cut_off);
         EXPECT_LT(mismatches, 10);
     }
@@ -277,8 +282,7 @@ TEST_F(Raster, TexturesMapUpright) {
     checker.set_pixel(1, 0, {0, 255, 0, 255});
     checker.set_pixel(0, 1, {0, 0, 255, 255});
     checker.set_pixel(1, 1, {255, 255, 255, 255});
-    draw_mesh(target, cam, make_quad(), placed({0, 0, 1}),
-              textured(checker));
+    draw_mesh(target, cam, make_quad(), placed({0, 0, 1}), textured(checker));
     EXPECT_EQ(at(30, 20), checker.get_pixel(0, 0));  // lower left
     EXPECT_EQ(at(50, 20), checker.get_pixel(1, 0));
     EXPECT_EQ(at(30, 40), checker.get_pixel(0, 1));
@@ -286,8 +290,7 @@ TEST_F(Raster, TexturesMapUpright) {
 
     // The material colour tints the texture.
     target.clear(kBackground);
-    draw_mesh(target, cam, make_quad(), placed({0, 0, 1}),
-              textured(checker, {1, 0.5f, 1, 1}));
+    draw_mesh(target, cam, make_quad(), placed({0, 0, 1}), textured(checker, {1, 0.5f, 1, 1}));
     EXPECT_EQ(at(50, 40), (Color32{255, 128, 255, 255}));
 }
 
@@ -298,8 +301,7 @@ TEST_F(Raster, TexturesArePerspectiveCorrect) {
     halves.set_pixel(1, 0, {0, 255, 0, 255});
     // Turned steeply, the quad's middle (u = 0.5) is on the view axis, while the
     // middle of its projected edges lies about 13 pixels to the right.
-    draw_mesh(target, cam, make_quad(), placed({0, 0, 2}, {0, 70, 0}, {2, 1, 1}),
-              textured(halves));
+    draw_mesh(target, cam, make_quad(), placed({0, 0, 2}, {0, 70, 0}, {2, 1, 1}), textured(halves));
     int first_green = -1;
     for (int x = 0; x < 200 && first_green < 0; ++x)
         if (at(x, 75) == Color32{0, 255, 0, 255}) first_green = x;
@@ -334,15 +336,18 @@ TEST_F(Raster, SharedEdgesAreDrawnOnceWithoutGaps) {
     struct Case {
         int width, height, rotations;
         Vec2 size;
+        float distance;
     };
-    for (const Case& c : {Case{80, 60, 40, {2.3f, 1.7f}}, Case{1280, 960, 3, {4, 3}}}) {
+    // The big quads close by mostly cross the near plane, which clips the diagonal too.
+    for (const Case& c :
+         {Case{80, 60, 40, {2.3f, 1.7f}, 3}, Case{80, 60, 40, {6, 5}, 1.2f}, Case{1280, 960, 3, {4, 3}, 3}}) {
         use_size(c.width, c.height);
         for (int i = 0; i < c.rotations; ++i) {
             const Vec3 euler(static_cast<float>(i * 37 % 360), static_cast<float>(i * 53 % 360),
                              static_cast<float>(i * 71 % 360));
             SCOPED_TRACE(::testing::Message() << c.width << " wide, " << euler.x << "," << euler.y << "," << euler.z);
             target.clear(kBackground);
-            SpriteDraw quad = sprite_at({0.1f * static_cast<float>(i % 5), 0, 3}, {1, 1, 1, 0.5f});
+            SpriteDraw quad = sprite_at({0.1f * static_cast<float>(i % 5), 0, c.distance}, {1, 1, 1, 0.5f});
             quad.size = c.size;
             quad.rotation = euler_to_quat(euler);
             draw_sprite(target, cam, quad);
@@ -459,7 +464,7 @@ TEST_F(Background, CameraPictureCoversTheScreenTurnedAndMirrored) {
         Color32 lower_left, upper_right;
     };
     const Case cases[] = {
-        {0, false, texel(1, 0), texel(2, 1)},  {90, false, texel(3, 0), texel(0, 1)},
+        {0, false, texel(1, 0), texel(2, 1)},   {90, false, texel(3, 0), texel(0, 1)},
         {180, false, texel(2, 1), texel(1, 0)}, {270, false, texel(0, 1), texel(3, 0)},
         {-90, false, texel(0, 1), texel(3, 0)}, {0, true, texel(1, 1), texel(2, 0)},
         {90, true, texel(3, 1), texel(0, 0)},

@@ -1,0 +1,92 @@
+#include "platform/render/render_components.h"
+
+#include "platform/engine.h"
+#include "platform/registry.h"
+#include "platform/ui/ui_codecs.h"
+
+namespace lbar {
+
+CameraView Camera::view() const {
+    CameraView v;
+    v.position = game_object().position();
+    v.rotation = game_object().rotation();
+    v.fov_y_degrees = fieldOfView;
+    v.near = nearClipPlane;
+    v.far = farClipPlane;
+    v.width = engine().device().screen().width;
+    v.height = engine().device().screen().height;
+    return v;
+}
+
+Ray Camera::ScreenPointToRay(Vec2 screen_point) const { return screen_point_to_ray(view(), screen_point); }
+
+std::optional<Vec3> Camera::WorldToScreenPoint(Vec3 world) const { return world_to_screen(view(), world); }
+
+Camera* Camera::main(const Engine& engine) {
+    Camera* tagged = nullptr;
+    Camera* first = nullptr;
+    engine.visit_objects([&](GameObject& o) {
+        if (tagged || !o.active_in_hierarchy()) return;
+        auto* c = o.get_component<Camera>();
+        if (!c || !c->enabled()) return;
+        if (o.tag() == "MainCamera") tagged = c;
+        if (!first) first = c;
+    });
+    return tagged ? tagged : first;
+}
+
+namespace {
+Mesh primitive_mesh(const std::string& name) {
+    if (name == "Sphere") return make_sphere();
+    if (name == "Quad") return make_quad();
+    if (name == "Plane") return make_plane();
+    if (name == "Cylinder") return make_cylinder();
+    return make_cube();
+}
+}  // namespace
+
+const Mesh& MeshFilter::mesh() const {
+    if (!mesh_ || built_for_ != primitive) {
+        mesh_ = primitive_mesh(primitive);
+        built_for_ = primitive;
+    }
+    return *mesh_;
+}
+
+Mesh& MeshFilter::mesh() {
+    const_cast<const MeshFilter*>(this)->mesh();
+    return *mesh_;
+}
+
+void MeshFilter::set_mesh(Mesh m) {
+    mesh_ = std::move(m);
+    built_for_ = primitive;
+}
+
+void register_render_types(TypeRegistry& types) {
+    types.add<Camera>("Camera")
+        .field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClipPlane", &Camera::nearClipPlane)
+        .field("farClipPlane", &Camera::farClipPlane)
+        .field("clearFlags", &Camera::clearFlags)
+        .field("backgroundColor", &Camera::backgroundColor)
+        .field("backgroundRotation", &Camera::backgroundRotation)
+        .field("backgroundMirrored", &Camera::backgroundMirrored);
+    types.add<MeshFilter>("MeshFilter")
+        .field("mesh", &MeshFilter::primitive)
+        .computed("triangleCount",
+                  [](const MeshFilter& m) { return Value(static_cast<int>(m.mesh().triangles.size() / 3)); });
+    types.add<MeshRenderer>("MeshRenderer")
+        .field("color", &MeshRenderer::color)
+        .field("texture", &MeshRenderer::texture)
+        .field("unlit", &MeshRenderer::unlit)
+        .field("twoSided", &MeshRenderer::twoSided);
+    types.add<SpriteRenderer>("SpriteRenderer")
+        .field("sprite", &SpriteRenderer::sprite)
+        .field("color", &SpriteRenderer::color)
+        .field("size", &SpriteRenderer::size)
+        .field("sortingOrder", &SpriteRenderer::sortingOrder)
+        .field("billboard", &SpriteRenderer::billboard);
+}
+
+}  // namespace lbar

@@ -1,0 +1,77 @@
+#pragma once
+// What the renderer draws: cameras, meshes and sprites on scene objects.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/color.h"
+#include "platform/component.h"
+#include "platform/render/camera_math.h"
+#include "platform/render/mesh.h"
+#include "platform/resource_path.h"
+#include "platform/texture.h"
+
+namespace lbar {
+
+class TypeRegistry;
+
+class Camera : public Component {
+public:
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000;
+    // "Skybox": the synthetic world (sky, horizon, ground grid); "SolidColor":
+    // backgroundColor; a background picture, when set, is drawn instead of either.
+    std::string clearFlags = "Skybox";
+    Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
+    // The camera picture behind the 3D content (an AR session or a camera feed sets it).
+    std::shared_ptr<const Texture> backgroundPicture;
+    int backgroundRotation = 0;
+    bool backgroundMirrored = false;
+
+    CameraView view() const;
+    Ray ScreenPointToRay(Vec2 screen_point) const;
+    // Screen pixels and the distance in front of the camera; none behind it.
+    std::optional<Vec3> WorldToScreenPoint(Vec3 world) const;
+
+    // The camera of the object tagged "MainCamera", else the first active camera.
+    static Camera* main(const Engine& engine);
+};
+
+// The mesh an object shows: a primitive by name ("Cube", "Sphere", "Quad", "Plane",
+// "Cylinder") or one that code builds and changes.
+class MeshFilter : public Component {
+public:
+    std::string primitive = "Cube";
+
+    Mesh& mesh();
+    const Mesh& mesh() const;
+    void set_mesh(Mesh m);
+
+private:
+    mutable std::optional<Mesh> mesh_;
+    mutable std::string built_for_;
+};
+
+class MeshRenderer : public Component {
+public:
+    Color color{1, 1, 1, 1};
+    ResourcePath texture;                        // a PNG resource
+    std::shared_ptr<const Texture> mainTexture;  // set by code; wins over `texture`
+    bool unlit = false;
+    bool twoSided = false;
+};
+
+class SpriteRenderer : public Component {
+public:
+    ResourcePath sprite;
+    std::shared_ptr<const Texture> texture;  // set by code; wins over `sprite`
+    Color color{1, 1, 1, 1};
+    Vec2 size{1, 1};  // world units
+    int sortingOrder = 0;
+    bool billboard = false;  // faces the camera instead of along the object's forward
+};
+
+void register_render_types(TypeRegistry& types);
+
+}  // namespace lbar
