@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <fstream>
 
 #include "module.h"
 #include "platform/app_data.h"
@@ -275,7 +276,17 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     seed_settings(*settings, scenario);
     ModuleSession session(engine);
     DevicePlayer player(scenario, engine, rec, location, device);
-    engine.set_input_hook([&] { player.apply_due(); });
+    const bool dump_frames = options.frames_dir.has_value();
+    if (dump_frames) {
+        std::error_code ec;
+        fs::create_directories(*options.frames_dir, ec);
+        if (ec) throw ScenarioError(options.frames_dir->string() + ": cannot be created: " + ec.message());
+    }
+    const int every = std::max(1, options.frames_every);
+    engine.set_input_hook([&] {
+        player.apply_due();
+        if (dump_frames && engine.time().frame_count % every == 0) engine.request_render();
+    });
 
     rec.set_clock(0, 0);
     engine.activate_scene_now(scenario.start_scene);
@@ -288,7 +299,15 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
         const double now = engine.time().unscaled_time;
         if (limit && now + 1e-9 >= *limit) break;
         rec.set_clock(engine.time().frame_count, now);
+        const long long frame = engine.time().frame_count;
         engine.step();
+        if (dump_frames && engine.rendered_frame() == frame && frame % every == 0) {
+            const fs::path file = *options.frames_dir / ("frame-" + std::to_string(frame) + ".png");
+            const auto png = encode_png(engine.screen_buffer());
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+            if (!out) throw std::runtime_error(file.string() + ": cannot be written");
+        }
         if (engine.quit_requested() || until_reached) break;
         if (!options.quiet) {
             // Progress is about the person waiting, so it alone reads the real clock.

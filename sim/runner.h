@@ -16,6 +16,9 @@ struct RunOptions {
     std::optional<std::filesystem::path> content_dir;  // default: the built-in content
     std::optional<std::uint64_t> seed;                 // overrides the scenario's
     bool quiet = false;
+    // Every `frames_every`-th frame is rendered and written as frame-<number>.png here.
+    std::optional<std::filesystem::path> frames_dir;
+    int frames_every = 1;
 };
 
 struct RunSummary {

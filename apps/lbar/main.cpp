@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
     run->add_option("--content", content_dir, "Content folder: scenes, templates, resources (default built-in)");
     auto* seed_opt = run->add_option("--seed", seed, "Random seed (overrides the scenario's)");
     run->add_flag("--quiet", options.quiet, "No progress line on stderr");
+    std::string frames_dir;
+    int every = 1;
+    run->add_option("--frames", frames_dir, "Write rendered frames as PNG files (frame-<number>.png) into this folder");
+    run->add_option("--every", every, "With --frames: write every Nth frame (default 1)")->check(CLI::PositiveNumber);
 
     auto* prefs = app.add_subcommand("prefs", "List, get, set or delete entries of a data folder's settings store");
     prefs->require_subcommand(1);
@@ -92,6 +96,8 @@ int main(int argc, char** argv) {
         if (!data_dir.empty()) options.data_dir = data_dir;
         if (!content_dir.empty()) options.content_dir = content_dir;
         if (seed_opt->count() > 0) options.seed = seed;
+        if (!frames_dir.empty()) options.frames_dir = frames_dir;
+        options.frames_every = every;
         return run_command(scenario, options);
     }
     const std::filesystem::path data = prefs_data;

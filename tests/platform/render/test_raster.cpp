@@ -198,6 +198,32 @@ TEST_F(Raster, BackFacesAreCulledUnlessTwoSided) {
     EXPECT_EQ(at(40, 30), (Color32{shaded(1, {0, 0, -1}), 0, 0, 255}));
 }
 
+TEST_F(Raster, MalformedInputDrawsWhatIsValid) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // A good triangle among ones with bad indices, a NaN corner or a huge one.
+    const Mesh mesh{{{-1, -1, 3}, {-1, 1, 3}, {1, 1, 3}, {nan, 0, 3}, {1e30f, 0, 3}},
+                    {},
+                    {0, 1, 2, 0, 1, 7, -1, 0, 1, 0, 3, 1, 0, 4, 1, 2, 1}};
+    draw_mesh(target, cam, mesh, glm::mat4(1), two_sided(flat(kRed)));
+    EXPECT_EQ(at(Vec3(-0.5f, 0.5f, 3)), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(at(Vec3(0.5f, -0.5f, 3)), kBackground);
+
+    // A degenerate camera still draws; an empty target or mesh draws nothing.
+    CameraView odd = cam;
+    odd.near = 0;
+    odd.far = -1;
+    odd.fov_y_degrees = 400;
+    target.clear(kBackground);
+    draw_mesh(target, odd, make_cube(), placed({0, 0, 3}), flat(kRed));
+    EXPECT_EQ(at(40, 30), (Color32{255, 0, 0, 255}));
+    RenderTarget empty;
+    draw_mesh(empty, cam, make_cube(), placed({0, 0, 3}), flat(kRed));
+    draw_sprite(empty, cam, sprite_at({0, 0, 3}, kRed));
+    draw_synthetic_world(empty, cam);
+    draw_mesh(target, cam, Mesh{}, glm::mat4(1), flat(kGreen));
+    EXPECT_EQ(at(40, 30), (Color32{255, 0, 0, 255}));
+}
+
 // Where a ray through the pixel centre meets triangle abc, as a depth along +Z.
 std::optional<float> ray_depth(const CameraView& cam, Vec2 pixel, Vec3 a, Vec3 b, Vec3 c) {
     const Ray ray = screen_point_to_ray(cam, pixel);
