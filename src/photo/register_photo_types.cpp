@@ -2,11 +2,18 @@
 
 #include "photo/camera_feed.h"
 #include "photo/polaroid_script.h"
+#include "photo/take_photo.h"
 #include "platform/ui/ui_codecs.h"
 
 namespace lbar::photo {
 
 namespace {
+
+// Textures show in probes as their size.
+Value texture_size(const std::shared_ptr<const Texture>& t) {
+    if (!t) return Value();
+    return Value(Value::Array{Value(t->width()), Value(t->height())});
+}
 
 template <class T>
 void feed_fields(TypeBuilder<T>& b) {
@@ -47,6 +54,37 @@ void feed_fields(TypeBuilder<T>& b) {
 }
 
 }  // namespace
+
+template <class T>
+void saved_photo_fields(TypeBuilder<T>& b) {
+    b.property("imageFileName", &T::image_file_name, &T::set_image_file_name)
+        .computed("_savedFilePath",
+                  [](const T& c) { return c.saved._savedFilePath ? Value(*c.saved._savedFilePath) : Value(); })
+        .computed("_savedImage", [](const T& c) { return texture_size(c.saved._savedImage); });
+}
+
+template <class T>
+void card_fields(TypeBuilder<T>& b) {
+    b.field("photo", &T::photo)
+        .field("photoTexture", &T::photoTexture)
+        .computed("snapshot", [](const T& c) { return texture_size(c.snapshot); })
+        .field("buttonShare", &T::buttonShare)
+        .field("takephoto", &T::takephoto)
+        .field("GOName", &T::GOName)
+        .field("GODetails", &T::GODetails)
+        .field("GORating", &T::GORating)
+        .field("hiddenPhoto", &T::hiddenPhoto)
+        .field("timeToHidePhoto", &T::timeToHidePhoto)
+        .field("phototimer", &T::phototimer)
+        .field("appName", &T::appName)
+        .field("photoSubject", &T::photoSubject)
+        .field("photoName", &T::photoName)
+        .op("TakeSnap", &T::TakeSnap)
+        .op("ShowPhoto", &T::ShowPhoto)
+        .op("HidePhoto", &T::HidePhoto)
+        .op("ShareImage", &T::ShareImage);
+    saved_photo_fields(b);
+}
 
 void register_photo_types(TypeRegistry& types) {
     auto feed = types.add<ARVideoFeedController>("ARVideoFeedController");
@@ -90,6 +128,28 @@ void register_photo_types(TypeRegistry& types) {
         .op("ToggleZoom", &P::ToggleZoom)
         .op("ResetPhoto", &P::ResetPhoto)
         .op("CheckAndSetShareDetails", &P::CheckAndSetShareDetails);
+
+    auto no_game = types.add<TakePhotoNoGame>("TakePhotoNoGame");
+    card_fields(no_game);
+    auto extinction = types.add<TakePhotoExtinction>("TakePhotoExtinction");
+    card_fields(extinction);
+    extinction.field("buttonFunFact", &TakePhotoExtinction::buttonFunFact)
+        .field("buttonTakePhoto", &TakePhotoExtinction::buttonTakePhoto)
+        .field("hideShowCanvas", &TakePhotoExtinction::hideShowCanvas)
+        .op("showButtons", &TakePhotoExtinction::showButtons)
+        .op("showPhotoButton", &TakePhotoExtinction::showPhotoButton);
+    auto capture = types.add<CaptureSaveTexture>("CaptureSaveTexture");
+    capture.computed("snapshot", [](const CaptureSaveTexture& c) { return texture_size(c.snapshot); })
+        .field("photoTexture", &CaptureSaveTexture::photoTexture)
+        .field("ShowGOOnCapture", &CaptureSaveTexture::ShowGOOnCapture)
+        .field("UserName", &CaptureSaveTexture::UserName)
+        .field("takephoto", &CaptureSaveTexture::takephoto)
+        .op("TakeSnap", &CaptureSaveTexture::TakeSnap)
+        .op("ShowPhoto", &CaptureSaveTexture::ShowPhoto);
+    saved_photo_fields(capture);
+    auto loader = types.add<LoadSaveImageAsTexture>("LoadSaveImageAsTexture");
+    loader.field("Image", &LoadSaveImageAsTexture::Image).op("SetImageTexture", &LoadSaveImageAsTexture::SetImageTexture);
+    saved_photo_fields(loader);
 }
 
 }  // namespace lbar::photo

@@ -111,8 +111,8 @@ public:
     }
 
     // A field read and written through member functions (a write has effects).
-    template <class M>
-    TypeBuilder& property(std::string name, M (T::*getter)() const, void (T::*setter)(M)) {
+    template <class M, class C>
+    TypeBuilder& property(std::string name, M (C::*getter)() const, void (C::*setter)(M)) {
         info_->fields.push_back(FieldInfo{
             std::move(name),
             [getter](const Component& c) { return FieldCodec<M>::write((static_cast<const T&>(c).*getter)()); },

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/png.h"
 #include "scenarios/scenario_harness.h"
 
 namespace lbar::scenario_test {
@@ -188,6 +189,44 @@ TEST(Scenario, APersonWorksAFormByClickingTypingTogglingAndChoosing) {
     EXPECT_EQ(r.probes("Canvas/Name/Text").at(0)["value"]["text"], r.probes("Canvas/Name").at(0)["value"]["text"]);
     EXPECT_EQ(r.probes("Canvas/Debug").at(0)["value"]["isOn"], false);
     EXPECT_EQ(r.probes("Canvas/Range:Dropdown").at(0)["value"]["value"], 2);
+}
+
+TEST(Scenario, APhotoAtThePhotoPointShowsTheStatueAndNotTheHiddenButtons) {
+    Workspace ws;
+    const auto data = ws.path() / "data";
+    const auto r = run_scenario(ws, "photo_scene.json", {"--data", data.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
+    EXPECT_EQ(r.probes("Canvas/ShareButton").at(0)["value"]["activeInHierarchy"], true) << "shown after a photo";
+    EXPECT_TRUE(r.logged("info", "Share: \"AR photo at Champ de Mars\" \"Captured using the Champ de Mars app. \""));
+    const Json taker = r.probes("PhotoController:TakePhotoNoGame").at(0)["value"];
+    EXPECT_EQ(taker["snapshot"], Json::parse("[1080, 1080]"));
+    EXPECT_EQ(taker["hiddenPhoto"], false);
+
+    std::string why;
+    const auto photo = load_png_file(data / "release_best_image.png", &why);
+    ASSERT_TRUE(photo) << why;
+    EXPECT_EQ(photo->width(), 1080);
+    EXPECT_EQ(photo->height(), 1080);
+    EXPECT_EQ(photo->format(), TextureFormat::RGB24) << "three channels, no alpha";
+    // The statue fills the centre: its orange, whatever its shading.
+    for (const auto& [x, y] : {std::pair{540, 540}, {400, 500}, {700, 600}, {540, 300}}) {
+        const Color32 c = photo->get_pixel(x, y);
+        EXPECT_GT(c.r, 100) << x << "," << y;
+        EXPECT_GT(c.r, c.g + 30) << x << "," << y;
+        EXPECT_GT(c.g, c.b + 30) << x << "," << y;
+    }
+    // Neither the share button's violet nor the card's cream is anywhere in the picture.
+    int share = 0, card = 0;
+    for (int y = 0; y < photo->height(); ++y)
+        for (int x = 0; x < photo->width(); ++x) {
+            const Color32 c = photo->get_pixel(x, y);
+            share += c.r == 128 && c.g == 0 && c.b == 255;
+            card += c.r == 250 && c.g == 247 && c.b == 237;
+        }
+    EXPECT_EQ(share, 0);
+    EXPECT_EQ(card, 0);
+    EXPECT_EQ(r.probes("Canvas/Photo/PhotoRating").at(0)["value"]["text"], " ");
 }
 
 TEST(Scenario, SameSeedSameOutputsByteForByte) {

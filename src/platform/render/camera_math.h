@@ -22,7 +22,6 @@ struct CameraView {
     int height = 0;
 };
 
-
 // width / height; a zero-sized screen counts as 1 x 1.
 float aspect_ratio(const CameraView& cam);
 Vec3 camera_forward(const CameraView& cam);

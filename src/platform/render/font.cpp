@@ -34,6 +34,14 @@ struct LineRange {
     float width;
 };
 
+// What gets laid out: the code points without carriage returns, so CR LF breaks a
+// line once.
+std::u32string layout_text(std::string_view utf8) {
+    std::u32string text = decode_utf8(utf8);
+    std::erase(text, U'\r');
+    return text;
+}
+
 std::vector<std::uint8_t> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
@@ -222,14 +230,14 @@ float FontRenderer::line_height(float size) const {
 float FontRenderer::measure_width(std::string_view utf8, float size) const {
     if (!impl_) return 0;
     float widest = 0;
-    for (const LineRange& l : impl_->layout(decode_utf8(utf8), size, 0, false)) widest = std::max(widest, l.width);
+    for (const LineRange& l : impl_->layout(layout_text(utf8), size, 0, false)) widest = std::max(widest, l.width);
     return widest;
 }
 
 std::vector<std::u32string> FontRenderer::wrap_lines(std::string_view utf8, float size, float width, bool wrap) const {
     std::vector<std::u32string> out;
     if (!impl_) return out;
-    const std::u32string text = decode_utf8(utf8);
+    const std::u32string text = layout_text(utf8);
     for (const LineRange& l : impl_->layout(text, size, width, wrap))
         out.push_back(text.substr(l.begin, l.end - l.begin));
     return out;
@@ -237,7 +245,7 @@ std::vector<std::u32string> FontRenderer::wrap_lines(std::string_view utf8, floa
 
 Vec2 FontRenderer::measure_block(std::string_view utf8, const TextStyle& style, float width) const {
     if (!impl_) return {0, 0};
-    const auto lines = impl_->layout(decode_utf8(utf8), style.font_size, width, style.wrap);
+    const auto lines = impl_->layout(layout_text(utf8), style.font_size, width, style.wrap);
     float widest = 0;
     for (const LineRange& l : lines) widest = std::max(widest, l.width);
     return {widest, static_cast<float>(lines.size()) * line_height(style.font_size)};
@@ -254,7 +262,7 @@ void FontRenderer::draw_text(Texture& target, const Rect& rect, std::string_view
 
     const float size = style.font_size;
     const float s = impl_->scale(size);
-    const std::u32string text = decode_utf8(utf8);
+    const std::u32string text = layout_text(utf8);
     const std::vector<LineRange> lines = impl_->layout(text, size, rect.width, style.wrap);
     const float ascent = static_cast<float>(impl_->ascent) * s;
     const float descent = static_cast<float>(impl_->descent) * s;

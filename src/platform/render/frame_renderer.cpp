@@ -52,9 +52,11 @@ void FrameRenderer::render() {
         target_.resize(screen.width, screen.height);
     target_.clear_depth();
     draw_background();
+    draw_ui(UiLayer::BehindScene);
+    target_.clear_depth();
     draw_meshes();
     draw_sprites();
-    draw_ui();
+    draw_ui(UiLayer::Overlay);
     rendered_frame_ = engine_.time().frame_count;
 }
 
@@ -127,13 +129,13 @@ void FrameRenderer::draw_sprites() {
     }
 }
 
-void FrameRenderer::draw_ui() {
+void FrameRenderer::draw_ui(UiLayer layer) {
     if (!fonts_) {
         fonts_.emplace();  // the system font, read on the first frame that draws text
         if (!fonts_->loaded()) engine_.log().error("the UI font cannot be read: text is not drawn");
     }
     SoftwarePainter painter(target_.color(), *fonts_);
-    lbar::draw_ui(engine_, painter, [this](const ResourcePath& p) { return texture_resource(p); });
+    lbar::draw_ui(engine_, painter, [this](const ResourcePath& p) { return texture_resource(p); }, layer);
 }
 
 }  // namespace lbar

@@ -10,6 +10,7 @@
 #include "platform/render/font.h"
 #include "platform/render/raster.h"
 #include "platform/resource_path.h"
+#include "platform/ui/ui_system.h"
 
 namespace lbar {
 
@@ -32,7 +33,7 @@ private:
     void draw_background();
     void draw_meshes();
     void draw_sprites();
-    void draw_ui();
+    void draw_ui(UiLayer layer);
 
     Engine& engine_;
     RenderTarget target_;

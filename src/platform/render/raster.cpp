@@ -279,15 +279,16 @@ CameraView sized_to(const CameraView& cam, const RenderTarget& t) {
     c.width = t.width();
     c.height = t.height();
     if (!(c.near >= 1e-4f)) c.near = 1e-4f;
-    if (!(c.far > c.near * 1.001f)) c.far = c.near * 1.001f;
+    if (!(c.far > c.near)) c.far = c.near + 1000;
     c.fov_y_degrees = std::clamp(std::isfinite(c.fov_y_degrees) ? c.fov_y_degrees : 60.0f, 0.01f, 179.0f);
     return c;
 }
 
 bool usable_texture(const Texture* t) { return t != nullptr && !t->empty(); }
 
-// Opaque pixels: depth test and write; `shade(x, depth, span, i)` gives the colour
-// or false to leave the pixel.
+// Opaque pixels: depth test, then `shade(pixel, depth, span, k)` (k pixels into the
+// span) writes the colour and says whether it did, as cut-out texels do not; only
+// written pixels write depth.
 template <class Shade>
 auto opaque_span(RenderTarget& target, Shade shade) {
     return [&target, shade](int y, int x0, int x1, const SpanStart& s) {

@@ -62,6 +62,7 @@ struct MeshMaterial {
 // The brightness a lit face gets, from its outward normal (any length).
 float face_light(Vec3 normal);
 
+// Flat-shaded per face, clipped at the near and far planes, depth tested and written.
 // The target's size overrides the camera's width and height.
 void draw_mesh(RenderTarget& target, const CameraView& cam, const Mesh& mesh, const glm::mat4& model,
                const MeshMaterial& material);

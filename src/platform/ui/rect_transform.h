@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // UI layout: each UI object's rectangle is placed in its parent's rectangle by
 // anchors, pivot, position and size, up to a Canvas, whose rectangle is the screen.
 //
@@ -41,6 +42,10 @@ public:
 class Canvas : public Component {
 public:
     int sorting_order = 0;
+    // "ScreenSpaceOverlay": over the 3D content; "ScreenSpaceCamera": behind it, just
+    // over the camera's background (a camera feed shown under the AR content).
+    std::string render_mode = "ScreenSpaceOverlay";
+    bool behind_scene() const { return render_mode == "ScreenSpaceCamera"; }
 };
 
 // How a UI object maps its own layout units to the screen: the screen point of its

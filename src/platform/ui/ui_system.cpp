@@ -3,6 +3,7 @@
 #include "platform/ui/aspect_ratio_fitter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -29,10 +30,12 @@ HiddenSet hidden_marks(const Engine& engine) {
 }
 
 std::vector<GameObject*> canvases_in_order(const Engine& engine) {
-    std::vector<std::pair<int, GameObject*>> found;
+    // Canvases behind the 3D content come first, then by sorting order.
+    std::vector<std::pair<std::pair<int, int>, GameObject*>> found;
     engine.visit_objects([&](GameObject& o) {
         if (!o.active_in_hierarchy()) return;
-        if (auto* c = o.get_component<Canvas>(); c && live(*c)) found.emplace_back(c->sorting_order, &o);
+        if (auto* c = o.get_component<Canvas>(); c && live(*c))
+            found.emplace_back(std::pair{c->behind_scene() ? 0 : 1, c->sorting_order}, &o);
     });
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -67,14 +70,49 @@ void walk_object(GameObject& o, const UiFrame& parent, const Clip& clip, const H
 }
 
 template <class V>
-void walk_ui(const Engine& engine, V& v) {
+void walk_ui(const Engine& engine, V& v, std::optional<UiLayer> layer = std::nullopt) {
     const HiddenSet hidden = hidden_marks(engine);
     const UiFrame screen = screen_frame(engine);
-    for (GameObject* canvas : canvases_in_order(engine))
-        if (!hidden.count(canvas)) walk_object(*canvas, screen, std::nullopt, hidden, v);
+    for (GameObject* canvas : canvases_in_order(engine)) {
+        if (hidden.count(canvas)) continue;
+        const bool behind = canvas->get_component<Canvas>()->behind_scene();
+        if (layer && (*layer == UiLayer::BehindScene) != behind) continue;
+        walk_object(*canvas, screen, std::nullopt, hidden, v);
+    }
 }
 
 bool has_area(const Rect& r) { return r.width > 0 && r.height > 0; }
+
+// UI rotation is drawn only in whole quarter turns about Z (counter-clockwise).
+int quarter_turns(const GameObject& o) {
+    const float z = o.euler_angles().z;
+    const int turns = static_cast<int>(std::lround(z / 90.0f));
+    if (std::abs(z - static_cast<float>(turns) * 90.0f) > 0.5f) return 0;
+    return ((turns % 4) + 4) % 4;
+}
+
+// The texture turned counter-clockwise by quarter turns.
+Texture turn_quarters(const Texture& t, int turns) {
+    const int w = t.width();
+    const int h = t.height();
+    Texture out(turns % 2 ? h : w, turns % 2 ? w : h, t.format());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int nx = x, ny = y;
+            if (turns == 1) { nx = h - 1 - y; ny = x; }
+            if (turns == 2) { nx = w - 1 - x; ny = h - 1 - y; }
+            if (turns == 3) { nx = y; ny = w - 1 - x; }
+            out.set_pixel(nx, ny, t.get_pixel(x, y));
+        }
+    return out;
+}
+
+// The same part of the picture once the texture is turned.
+Rect turn_uv(const Rect& uv, int turns) {
+    Rect r = uv;
+    for (int i = 0; i < turns; ++i) r = Rect{1 - (r.y + r.height), r.x, r.height, r.width};
+    return r;
+}
 
 class DrawVisitor {
 public:
@@ -90,7 +128,7 @@ public:
                 shown_[t] = Shown{d->options[static_cast<std::size_t>(d->value)], false};
     }
 
-    void graphic(GameObject&, Graphic& g, const Rect& rect, const Clip&) {
+    void graphic(GameObject& o, Graphic& g, const Rect& rect, const Clip&) {
         if (!has_area(rect)) return;
         if (auto* t = dynamic_cast<Text*>(&g)) {
             TextStyle style = t->style();
@@ -108,10 +146,23 @@ public:
             else
                 painter_.fill_rect(rect, im->color);
         } else if (auto* raw = dynamic_cast<RawImage*>(&g)) {
-            if (raw->texture && !raw->texture->empty())
+            const int turns = quarter_turns(o);
+            if (raw->texture && !raw->texture->empty() && turns != 0) {
+                // A picture turned by quarter turns (a camera feed): drawn turned about
+                // the rectangle's centre.
+                const Texture turned = turn_quarters(*raw->texture, turns);
+                const Rect uv = turn_uv(raw->uv_rect, turns);
+                Rect r = rect;
+                if (turns % 2 != 0) {
+                    r = Rect{rect.x + (rect.width - rect.height) / 2, rect.y + (rect.height - rect.width) / 2,
+                             rect.height, rect.width};
+                }
+                painter_.draw_texture(r, turned, uv, raw->color);
+            } else if (raw->texture && !raw->texture->empty()) {
                 painter_.draw_texture(rect, *raw->texture, raw->uv_rect, raw->color);
-            else
+            } else {
                 painter_.fill_rect(rect, raw->color);
+            }
         }
     }
 
@@ -190,9 +241,9 @@ T* usable(const GameObject& o) {
 
 }  // namespace
 
-void draw_ui(const Engine& engine, Painter& painter, const SpriteResolver& sprites) {
+void draw_ui(const Engine& engine, Painter& painter, const SpriteResolver& sprites, std::optional<UiLayer> layer) {
     DrawVisitor v(painter, sprites);
-    walk_ui(engine, v);
+    walk_ui(engine, v, layer);
 }
 
 std::optional<UiHit> ui_raycast(const Engine& engine, Vec2 screen_point) {
@@ -283,7 +334,7 @@ void register_ui_types(TypeRegistry& types) {
         .field("pivot", &RectTransform::pivot)
         .field("anchoredPosition", &RectTransform::anchored_position)
         .field("sizeDelta", &RectTransform::size_delta);
-    types.add<Canvas>("Canvas").field("sortingOrder", &Canvas::sorting_order);
+    types.add<Canvas>("Canvas").field("sortingOrder", &Canvas::sorting_order).field("renderMode", &Canvas::render_mode);
     types.add<Text>("Text")
         .field("text", &Text::text)
         .field("fontSize", &Text::font_size)

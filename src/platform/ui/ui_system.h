@@ -25,7 +25,10 @@ namespace lbar {
 // Image's colour instead.
 using SpriteResolver = std::function<std::shared_ptr<const Texture>(const ResourcePath&)>;
 
-void draw_ui(const Engine& engine, Painter& painter, const SpriteResolver& sprites = {});
+// Which canvases to draw: those behind the 3D content or those over it; all when none.
+enum class UiLayer { BehindScene, Overlay };
+void draw_ui(const Engine& engine, Painter& painter, const SpriteResolver& sprites = {},
+             std::optional<UiLayer> layer = std::nullopt);
 
 struct UiHit {
     GameObject* object;

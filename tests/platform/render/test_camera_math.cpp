@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+
 #include <glm/geometric.hpp>
 
 #include "platform/math.h"

@@ -130,7 +130,7 @@ TEST_F(Font, WrapsAtSpacesWithinTheWidth) {
     EXPECT_EQ(joined, decode_utf8(text));
 
     EXPECT_EQ(fonts.wrap_lines(text, 16, 90, false).size(), 1u);
-    EXPECT_EQ(fonts.wrap_lines("one\ntwo\n\nthree", 16, 1000, false),
+    EXPECT_EQ(fonts.wrap_lines("one\r\ntwo\n\nthree", 16, 1000, false),
               (std::vector<std::u32string>{U"one", U"two", U"", U"three"}));
     // A word wider than the box breaks between letters.
     const auto broken = fonts.wrap_lines("abcdefghijklmnopqrstuvwxyz", 16, 50, true);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtx/quaternion.hpp>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
 
 #include "platform/math.h"
 #include "platform/render/background.h"
@@ -200,19 +202,21 @@ TEST_F(Raster, BackFacesAreCulledUnlessTwoSided) {
 
 TEST_F(Raster, MalformedInputDrawsWhatIsValid) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    // A good triangle among ones with bad indices, a NaN corner or a huge one.
+    // A good triangle among ones with bad indices or a NaN corner, and a huge one that
+    // is fine and draws clipped.
     const Mesh mesh{{{-1, -1, 3}, {-1, 1, 3}, {1, 1, 3}, {nan, 0, 3}, {1e30f, 0, 3}},
                     {},
                     {0, 1, 2, 0, 1, 7, -1, 0, 1, 0, 3, 1, 0, 4, 1, 2, 1}};
     draw_mesh(target, cam, mesh, glm::mat4(1), two_sided(flat(kRed)));
     EXPECT_EQ(at(Vec3(-0.5f, 0.5f, 3)), (Color32{255, 0, 0, 255}));
-    EXPECT_EQ(at(Vec3(0.5f, -0.5f, 3)), kBackground);
+    EXPECT_EQ(at(Vec3(0.5f, -0.5f, 3)), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(at(Vec3(0.5f, 1.5f, 3)), kBackground);
 
     // A degenerate camera still draws; an empty target or mesh draws nothing.
     CameraView odd = cam;
     odd.near = 0;
     odd.far = -1;
-    odd.fov_y_degrees = 400;
+    odd.fov_y_degrees = nan;
     target.clear(kBackground);
     draw_mesh(target, odd, make_cube(), placed({0, 0, 3}), flat(kRed));
     EXPECT_EQ(at(40, 30), (Color32{255, 0, 0, 255}));
