@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/png.h"
 #include "platform/settings_store.h"
+#include "platform/render/render_components.h"
 #include "platform/ui/ui_system.h"
 #include "sim/probes.h"
 #include "sim/recorder.h"
@@ -91,6 +92,7 @@ private:
                 // The UI takes the tap first; the game's touch list sees it too, marked.
                 const auto& t = std::get<TapEvent>(ev.payload);
                 const bool over_ui = tap(engine_, Vec2(t.x, t.y));
+                if (!over_ui) send_tap_notice(engine_, Vec2(t.x, t.y));
                 device_.mutable_touches().push_back(Touch{next_finger_++, Vec2(t.x, t.y), TouchPhase::Began, over_ui});
                 break;
             }

@@ -1,6 +1,7 @@
 #include "platform/render/render_components.h"
 
 #include "platform/engine.h"
+#include "platform/physics/colliders.h"
 #include "platform/registry.h"
 #include "platform/ui/ui_codecs.h"
 
@@ -87,6 +88,25 @@ void register_render_types(TypeRegistry& types) {
         .field("size", &SpriteRenderer::size)
         .field("sortingOrder", &SpriteRenderer::sortingOrder)
         .field("billboard", &SpriteRenderer::billboard);
+}
+
+std::optional<RaycastHit> raycast_from_main_camera(const Engine& engine, Vec2 screen_point) {
+    const Camera* cam = Camera::main(engine);
+    if (!cam) return std::nullopt;
+    return raycast(engine, cam->ScreenPointToRay(screen_point));
+}
+
+GameObject* send_tap_notice(Engine& engine, Vec2 screen_point) {
+    const auto hit = raycast_from_main_camera(engine, screen_point);
+    if (!hit || !hit->object) return nullptr;
+    GameObject* target = hit->object;
+    // Only objects that listen get the notice: a tap on plain scenery is no error.
+    for (const auto& c : target->components())
+        if (!c->destroyed() && c->type().find_operation("OnMouseDown")) {
+            engine.send_message(*target, "OnMouseDown", Value());
+            break;
+        }
+    return target;
 }
 
 }  // namespace lbar

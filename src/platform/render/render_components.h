@@ -75,3 +75,17 @@ public:
 void register_render_types(TypeRegistry& types);
 
 }  // namespace lbar
+
+namespace lbar {
+
+struct RaycastHit;
+
+// A ray from the main camera through a screen point into the physics scene.
+std::optional<RaycastHit> raycast_from_main_camera(const Engine& engine, Vec2 screen_point);
+
+// A tap on the screen that the UI did not take: the object hit by the main camera's
+// ray gets the "OnMouseDown" notice, as a direct click on its collider. Returns the
+// object hit, if any.
+GameObject* send_tap_notice(Engine& engine, Vec2 screen_point);
+
+}  // namespace lbar
