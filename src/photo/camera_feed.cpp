@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine.h"
+#include "platform/render/render_components.h"
 #include "platform/ui/aspect_ratio_fitter.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/widgets.h"
@@ -126,6 +127,26 @@ void ARVideoFeedControllerAF::update() {
             fitter->aspectRatio = static_cast<float>(activeCameraTexture->width()) /
                                   static_cast<float>(activeCameraTexture->height());
     scaledToScreen = true;
+}
+
+void Cam::start() {
+    const auto& devices = engine().device().camera_devices();
+    if (devices.empty()) return;
+    webcamTexture = std::make_shared<CameraTexture>(engine(), devices.front().name, 1920, 1080, 0);
+    webcamTexture->play();
+    update();
+}
+
+void Cam::update() {
+    if (!webcamTexture) return;
+    if (auto* renderer = game_object().get_component<MeshRenderer>()) renderer->mainTexture = webcamTexture->picture();
+}
+
+void FlipTexture::start() {
+    auto* filter = game_object().get_component<MeshFilter>();
+    if (!filter) return;
+    auto& triangles = filter->mesh().triangles;
+    std::reverse(triangles.begin(), triangles.end());
 }
 
 }  // namespace lbar::photo

@@ -61,4 +61,19 @@ protected:
     bool uses_front() const override { return true; }
 };
 
+// Shows the first camera's picture as the main texture of its object's renderer.
+class Cam : public Component {
+public:
+    std::shared_ptr<CameraTexture> webcamTexture;
+    void start() override;
+    // The renderer's texture follows the live picture.
+    void update() override;
+};
+
+// Turns its mesh inside out, so that a texture on a closed mesh shows from inside.
+class FlipTexture : public Component {
+public:
+    void start() override;
+};
+
 }  // namespace lbar::photo

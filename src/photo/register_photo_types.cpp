@@ -96,6 +96,11 @@ void register_photo_types(TypeRegistry& types) {
     feed_fields(grab);
     grab.field("imageFitter", &GrabCameraTexture::imageFitter);
 
+    types.add<Cam>("Cam").computed("webcamTexture", [](const Cam& c) {
+        return c.webcamTexture ? Value(c.webcamTexture->device_name()) : Value();
+    });
+    types.add<FlipTexture>("FlipTexture");
+
     using P = PolaroidScript;
     types.add<P>("PolaroidScript")
         .field("title", &P::title)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "photo/camera_feed.h"
+#include "platform/render/render_components.h"
 #include "platform/ui/aspect_ratio_fitter.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/widgets.h"
@@ -116,6 +117,36 @@ TEST_F(CameraFeedTest, FittedFeedsTakeOneCameraAndSetTheAspectRatio) {
     EXPECT_EQ(front.activeCameraTexture->requested_fps(), 30);
     f.frames(4);
     EXPECT_EQ(front.image->get_component<RawImage>()->uv_rect, (Rect{0, 1, 1, -1}));
+}
+
+}  // namespace
+}  // namespace lbar::photo
+
+namespace lbar::photo {
+namespace {
+
+TEST(CamAndFlip, TheFirstCameraTexturesAMeshThatCanBeTurnedInsideOut) {
+    testing::EngineFixture f;
+    f.engine->activate_scene_now("Start");
+    CameraDevice d{"Back", false, 640, 480, 0, false, std::make_shared<const Texture>(camera_test_pattern(640, 480))};
+    f.device.set_camera_devices({d});
+    auto& screen = f.engine->create_object("Screen");
+    screen.set_active(false);
+    auto& filter = screen.add_component<MeshFilter>();
+    filter.primitive = "Sphere";
+    auto& renderer = screen.add_component<MeshRenderer>();
+    auto& cam = screen.add_component<Cam>();
+    screen.add_component<FlipTexture>();
+    const std::vector<int> before = filter.mesh().triangles;
+    screen.set_active(true);
+    f.frames(1);
+    ASSERT_TRUE(cam.webcamTexture);
+    EXPECT_EQ(cam.webcamTexture->requested_width(), 1920);
+    EXPECT_TRUE(cam.webcamTexture->is_playing());
+    EXPECT_EQ(filter.mesh().triangles, std::vector<int>(before.rbegin(), before.rend()));
+    f.frames(3);
+    ASSERT_TRUE(renderer.mainTexture);
+    EXPECT_EQ(renderer.mainTexture->width(), 640) << "the live picture, once it arrives";
 }
 
 }  // namespace
