@@ -1,0 +1,88 @@
+// One rendered 1080 x 2340 frame of the photo scene (camera picture, 3D content and
+// UI), against a plain clear-and-copy of a buffer of that size: the memory floor.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include "module.h"
+#include "platform/app_data.h"
+#include "platform/content.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/host_bridge.h"
+#include "platform/log.h"
+#include "platform/render/frame_renderer.h"
+#include "platform/settings_store.h"
+#include "sim/runner.h"
+
+namespace {
+
+using namespace lbar;
+
+struct PhotoScene {
+    std::filesystem::path dir;
+    Log log;
+    HostBridge host;
+    SimulatedLocationProvider location;
+    SimulatedDeviceSensors device;
+    std::unique_ptr<Content> content;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<AppDataFolder> app_data;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<ModuleSession> session;
+
+    PhotoScene() {
+        dir = std::filesystem::temp_directory_path() / ("lbar-bench-" + std::to_string(std::random_device{}()));
+        content = std::make_unique<Content>(sim::builtin_content_dir());
+        settings = std::make_unique<SettingsStore>(dir / "settings.db");
+        app_data = std::make_unique<AppDataFolder>(dir);
+        CameraDevice back{"Back Camera", false, 1280, 720, 90, false, nullptr};
+        back.picture = std::make_shared<const Texture>(camera_test_pattern(1280, 720));
+        device.set_camera_devices({back});
+        engine = std::make_unique<Engine>(
+            EngineServices{log, *content, *settings, *app_data, host, location, device}, EngineOptions{});
+        register_module_types(engine->types());
+        session = std::make_unique<ModuleSession>(*engine);
+        engine->activate_scene_now("A00VisitorCentreImageOverlay");
+        for (int i = 0; i < 10; ++i) engine->step();  // the camera feed delivers and is fitted
+    }
+    ~PhotoScene() {
+        session.reset();
+        engine.reset();
+        settings.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+void BM_RenderPhotoSceneFrame(benchmark::State& state) {
+    PhotoScene scene;
+    FrameRenderer& renderer = scene.engine->renderer();
+    renderer.render();  // fonts and textures are loaded once, outside the timing
+    for (auto _ : state) {
+        renderer.render();
+        benchmark::DoNotOptimize(renderer.screen().pixels().data());
+    }
+    state.SetBytesProcessed(state.iterations() * 1080LL * 2340 * 4);
+}
+BENCHMARK(BM_RenderPhotoSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ClearAndCopyFloor(benchmark::State& state) {
+    const std::size_t bytes = 1080ULL * 2340 * 4;
+    std::vector<std::uint8_t> screen(bytes), copy(bytes);
+    for (auto _ : state) {
+        std::memset(screen.data(), 40, bytes);
+        std::memcpy(copy.data(), screen.data(), bytes);
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_ClearAndCopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
