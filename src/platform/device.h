@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/camera_device.h"
@@ -72,6 +73,9 @@ public:
     virtual const DeviceInfo& info() const = 0;
     // The platform's list of cameras, in its order.
     virtual const std::vector<CameraDevice>& camera_devices() const = 0;
+    // Runtime permissions ("android.permission.CAMERA"): asking does not wait for the answer.
+    virtual bool has_permission(std::string_view name) const = 0;
+    virtual void request_permission(std::string_view name) = 0;
 };
 
 // The simulated backends, driven by the scenario.
@@ -104,6 +108,15 @@ public:
     const DeviceInfo& info() const override { return info_; }
     const std::vector<CameraDevice>& camera_devices() const override { return cameras_; }
     void set_camera_devices(std::vector<CameraDevice> c) { cameras_ = std::move(c); }
+    // The simulated user grants what is asked.
+    bool has_permission(std::string_view name) const override {
+        return std::find(granted_.begin(), granted_.end(), name) != granted_.end();
+    }
+    void request_permission(std::string_view name) override {
+        requested_.emplace_back(name);
+        if (!has_permission(name)) granted_.emplace_back(name);
+    }
+    const std::vector<std::string>& requested_permissions() const { return requested_; }
 
     void set_info(DeviceInfo i) { info_ = std::move(i); }
     void set_attitude(const Quat& q) { attitude_ = q; }
@@ -118,6 +131,8 @@ private:
     Screen screen_;
     DeviceInfo info_;
     std::vector<CameraDevice> cameras_;
+    std::vector<std::string> granted_;
+    std::vector<std::string> requested_;
 };
 
 }  // namespace lbar

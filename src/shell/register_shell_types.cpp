@@ -4,8 +4,35 @@
 #include "shell/button_functions.h"
 #include "shell/display_utilities.h"
 #include "shell/host_control_receiver.h"
+#include "shell/onboarding.h"
 
 namespace lbar::shell {
+
+namespace {
+
+template <class T>
+void slide_page_fields(TypeBuilder<T>& b) {
+    b.field("lerpSpeed", &T::lerpSpeed)
+        .field("slide1", &T::slide1)
+        .field("slide2", &T::slide2)
+        .field("slide3", &T::slide3)
+        .field("nextScene", &T::nextScene)
+        .field("noFinalContinue", &T::noFinalContinue)
+        .field("dontSlide", &T::dontSlide)
+        .field("SetOnboardingToFinishedAndSetARScene", &T::SetOnboardingToFinishedAndSetARScene)
+        .field("finalSlide", &T::finalSlide)
+        .field("ARManager", &T::ARManager)
+        .field("slide1XPos", &T::slide1XPos)
+        .field("slide2XPos", &T::slide2XPos)
+        .field("slide3XPos", &T::slide3XPos)
+        .field("transformTarget", &T::transformTarget)
+        .field("slide", &T::slide)
+        .op("NextSlide", &T::NextSlide)
+        .op("PreviousSlide", &T::PreviousSlide)
+        .op("SetSlide", &T::SetSlide);
+}
+
+}  // namespace
 
 void register_shell_types(TypeRegistry& types) {
     types.add<ARManager>("ARManager")
@@ -45,6 +72,30 @@ void register_shell_types(TypeRegistry& types) {
         .field("initScale", &AnimateObject::initScale)
         .op("Animate", &AnimateObject::Animate);
     types.add<SafeAreaFitter>("SafeAreaFitter");
+
+    types.add<ContinueScreen>("ContinueScreen")
+        .field("onboardingFinished", &ContinueScreen::onboardingFinished)
+        .field("foundGhost", &ContinueScreen::foundGhost)
+        .field("canvas", &ContinueScreen::canvas)
+        .op("RestartGame", &ContinueScreen::RestartGame)
+        .op("ContinueGame", &ContinueScreen::ContinueGame)
+        .op("StartGame", &ContinueScreen::StartGame);
+    auto quest_slides = types.add<SliderPageScript>("SliderPageScript");
+    slide_page_fields(quest_slides);
+    auto tour_slides = types.add<SliderPageScriptTour>("SliderPageScriptTour");
+    slide_page_fields(tour_slides);
+    auto host_slides = types.add<SliderPageScriptExtinction>("SliderPageScriptExtinction");
+    slide_page_fields(host_slides);
+    types.add<ProfileOnboarding>("ProfileOnboarding")
+        .field("profileName", &ProfileOnboarding::profileName)
+        .field("profileInputText", &ProfileOnboarding::profileInputText)
+        .field("ConfirmScreen", &ProfileOnboarding::ConfirmScreen)
+        .field("OnScreenKeyboard", &ProfileOnboarding::OnScreenKeyboard)
+        .field("CamFeed", &ProfileOnboarding::CamFeed)
+        .op("SetName", &ProfileOnboarding::SetName)
+        .op("SaveNameAndContinue", &ProfileOnboarding::SaveNameAndContinue)
+        .op("RedoNameAndPhoto", &ProfileOnboarding::RedoNameAndPhoto)
+        .op("ConfirmAndFinish", &ProfileOnboarding::ConfirmAndFinish);
     types.add<KeyboardFix>("KeyboardFix")
         .field("m_InputField", &KeyboardFix::m_InputField)
         .computed("keyboard",
