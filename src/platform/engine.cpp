@@ -617,15 +617,17 @@ void Engine::step() {
     // changed, so that frame 30 at 60 fps starts at 0.5 s exactly, not at a sum of
     // thirty rounded sixtieths.
     const double ft = time_.frame_time();
+    const double fps = time_.target_frame_rate > 0 ? time_.target_frame_rate : 60;
     if (ft != clock_.frame_time || time_.time_scale != clock_.scale) {
         clock_ = ClockSegment{ft, time_.time_scale, time_.unscaled_time, time_.time, 0};
     }
     ++clock_.frames;
-    const double frames = static_cast<double>(clock_.frames);
+    // One division, correctly rounded: 222 frames at 60 fps are 3.7 s, not 3.6999...
+    const double elapsed = static_cast<double>(clock_.frames) / fps;
     time_.unscaled_delta_time = ft;
     time_.delta_time = ft * time_.time_scale;
-    time_.unscaled_time = clock_.unscaled_start + frames * ft;
-    time_.time = clock_.game_start + frames * ft * clock_.scale;
+    time_.unscaled_time = clock_.unscaled_start + elapsed;
+    time_.time = clock_.game_start + elapsed * clock_.scale;
     fixed_accumulator_ += time_.delta_time;
     ++time_.frame_count;
     in_frame_ = false;

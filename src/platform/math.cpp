@@ -24,7 +24,7 @@ float wrap_degrees(float deg) {
     float r = std::fmod(deg, 360.0f);
     if (r < 0) r += 360.0f;
     if (r >= 360.0f) r -= 360.0f;
-    return r;
+    return r + 0.0f;  // no -0
 }
 
 Vec3 quat_to_euler(const Quat& q) {

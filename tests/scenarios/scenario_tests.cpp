@@ -27,8 +27,9 @@ TEST(Scenario, RouterStartsExperiencesAndLoadsInTheBackgroundOrAtOnce) {
     Workspace ws;
     const auto r = run_scenario(ws, "router_flow.json");
     ASSERT_EQ(r.exit_code, 0) << r.err;
+    // On a first run the continue screen sends the player on to the onboarding at once.
     EXPECT_EQ(scene_names(r), (std::vector<std::string>{"Start", "IntroLBARScene", "Start", "IntroLBARScene",
-                                                        "StartContinue", "IntroLBARScene"}));
+                                                        "StartContinue", "Onboarding", "IntroLBARScene"}));
     const auto scenes = r.of_type("scene");
     // Background: the intro activates a few frames after the message of frame 0.
     EXPECT_GE(scenes[1]["frame"].get<int>(), 2);
@@ -38,7 +39,7 @@ TEST(Scenario, RouterStartsExperiencesAndLoadsInTheBackgroundOrAtOnce) {
     EXPECT_EQ(scenes[4]["frame"].get<int>(), 60);
     EXPECT_EQ(r.report["settings"]["LBARScene"]["value"], "ARTour") << "ARGame then ARTour were recorded";
     EXPECT_EQ(r.report["scene"], "IntroLBARScene");
-    EXPECT_EQ(r.report["scenes"].size(), 6u);
+    EXPECT_EQ(r.report["scenes"].size(), 7u);
     const auto globals = r.probes("@globals");
     ASSERT_EQ(globals.size(), 1u);
     EXPECT_EQ(globals[0]["value"]["instance"]["nextScene"], "IntroLBARScene");
@@ -227,6 +228,37 @@ TEST(Scenario, APhotoAtThePhotoPointShowsTheStatueAndNotTheHiddenButtons) {
     EXPECT_EQ(share, 0);
     EXPECT_EQ(card, 0);
     EXPECT_EQ(r.probes("Canvas/Photo/PhotoRating").at(0)["value"]["text"], " ");
+}
+
+TEST(Scenario, OnboardingRunsFromTheContinueScreenThroughTheProfilePhoto) {
+    Workspace ws;
+    const auto data = ws.path() / "data";
+    const auto r = run_scenario(ws, "onboarding_flow.json", {"--data", data.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(scene_names(r), (std::vector<std::string>{"StartContinue", "Onboarding", "LBARIntro"}));
+    const auto errors = r.of_type("error");
+    ASSERT_EQ(errors.size(), 1u) << "only the click on a slide that was not yet shown";
+    EXPECT_NE(errors[0]["text"].get<std::string>().find("hidden"), std::string::npos);
+    const auto& s = r.report["settings"];
+    EXPECT_EQ(s["onboardingfinished"]["value"], 1);
+    EXPECT_EQ(s["LBARScene"]["value"], "ARGame");
+    EXPECT_EQ(s["ProfileName"]["value"], "Ana");
+    EXPECT_EQ(r.probes("Canvas/Slides:SliderPageScript").at(0)["value"]["slide"], 3);
+    EXPECT_EQ(r.probes("Canvas/Slides/Slide3/ConfirmScreen/UserName").at(0)["value"]["text"], "Ana");
+    std::string why;
+    const auto photo = load_png_file(data / "profile_photo.png", &why);
+    ASSERT_TRUE(photo) << why;
+    EXPECT_EQ(photo->width(), 1080);
+
+    // The next start of the app: the continue screen stays and continues the quest.
+    const auto again = ws.write("again.json", R"({"start_scene": "StartContinue", "duration": 2.0,
+        "events": [{"at": 0.5, "click": "Canvas/ContinuePanel/ContinueButton"}]})");
+    const auto r2 = run_lbar({"run", again.string(), "--out", (ws.path() / "out2").string(), "--data", data.string(),
+                              "--quiet"},
+                             ws.path() / "out2");
+    ASSERT_EQ(r2.exit_code, 0) << r2.err;
+    EXPECT_EQ(scene_names(r2), (std::vector<std::string>{"StartContinue", "IntroLBARScene"}));
+    EXPECT_EQ(r2.report["settings"]["ResetGame"]["value"], 0);
 }
 
 TEST(Scenario, SameSeedSameOutputsByteForByte) {
