@@ -3,19 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
-#include <random>
 #include <vector>
 
-#include "module.h"
-#include "platform/app_data.h"
-#include "platform/content.h"
-#include "platform/device.h"
-#include "platform/engine.h"
-#include "platform/host_bridge.h"
-#include "platform/log.h"
+#include "bench_world.h"
 #include "platform/render/frame_renderer.h"
-#include "platform/settings_store.h"
 #include "sim/runner.h"
 
 namespace {
@@ -23,38 +14,16 @@ namespace {
 using namespace lbar;
 
 struct PhotoScene {
-    std::filesystem::path dir;
-    Log log;
-    HostBridge host;
-    SimulatedLocationProvider location;
-    SimulatedDeviceSensors device;
-    std::unique_ptr<Content> content;
-    std::unique_ptr<SettingsStore> settings;
-    std::unique_ptr<AppDataFolder> app_data;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<ModuleSession> session;
+    bench::BenchWorld world{sim::builtin_content_dir()};
+    Engine* engine = nullptr;
 
     PhotoScene() {
-        dir = std::filesystem::temp_directory_path() / ("lbar-bench-" + std::to_string(std::random_device{}()));
-        content = std::make_unique<Content>(sim::builtin_content_dir());
-        settings = std::make_unique<SettingsStore>(dir / "settings.db");
-        app_data = std::make_unique<AppDataFolder>(dir);
         CameraDevice back{"Back Camera", false, 1280, 720, 90, false, nullptr};
         back.picture = std::make_shared<const Texture>(camera_test_pattern(1280, 720));
-        device.set_camera_devices({back});
-        engine = std::make_unique<Engine>(
-            EngineServices{log, *content, *settings, *app_data, host, location, device}, EngineOptions{});
-        register_module_types(engine->types());
-        session = std::make_unique<ModuleSession>(*engine);
+        world.device.set_camera_devices({back});
+        engine = &world.start(true);
         engine->activate_scene_now("A00VisitorCentreImageOverlay");
         for (int i = 0; i < 10; ++i) engine->step();  // the camera feed delivers and is fitted
-    }
-    ~PhotoScene() {
-        session.reset();
-        engine.reset();
-        settings.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 };
 

@@ -21,15 +21,20 @@ std::shared_ptr<CameraTexture> ARVideoFeedController::make_texture(const std::st
     return t;
 }
 
-void ARVideoFeedController::start() {
+bool ARVideoFeedController::choose_devices() {
     const auto& devices = engine().device().camera_devices();
     if (devices.empty()) {
         log().info("No devices cameras found");
-        return;
+        return false;
     }
     // The platform lists the back camera first and the front camera last.
     frontCameraDevice = {devices.back().name};
     backCameraDevice = {devices.front().name};
+    return true;
+}
+
+void ARVideoFeedController::start() {
+    if (!choose_devices()) return;
     frontCameraTexture = make_texture(frontCameraDevice.name, 640, 30);
     backCameraTexture = make_texture(backCameraDevice.name, 640, 30);
     SetActiveCamera(backCameraTexture);
@@ -101,13 +106,7 @@ void ARVideoFeedController::on_destroy() {
 }
 
 void ARVideoFeedControllerAF::start() {
-    const auto& devices = engine().device().camera_devices();
-    if (devices.empty()) {
-        log().info("No devices cameras found");
-        return;
-    }
-    frontCameraDevice = {devices.back().name};
-    backCameraDevice = {devices.front().name};
+    if (!choose_devices()) return;
     const int fps = engine().device().info().model.find("iPhone") != std::string::npos ? 60 : 30;
     if (uses_front()) {
         frontCameraTexture = make_texture(frontCameraDevice.name, 800, fps);

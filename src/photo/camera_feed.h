@@ -39,6 +39,8 @@ protected:
     // Rotation and mirroring from the camera's report; the rotation angle.
     int orient();
     std::shared_ptr<CameraTexture> make_texture(const std::string& device, int size, int fps) const;
+    // Back = the first device, front = the last; false (and logged) when there is none.
+    bool choose_devices();
     bool sets_autofocus_ = true;
 };
 
