@@ -63,8 +63,9 @@ TEST_F(OnboardingTest, ContinueScreenSendsFirstTimersToTheOnboarding) {
         screen.set_active(false);
         screen.add_component<ContinueScreen>().canvas = panel.ref();
         screen.set_active(true);
+        const ObjectRef panel_ref = panel.ref();  // the panel ends with its scene
         EXPECT_EQ(scene_after_frame(), c.onboarding ? "Onboarding" : "Start");
-        EXPECT_EQ(panel.active_self(), !c.onboarding);
+        EXPECT_EQ(panel_ref && panel_ref->active_self(), !c.onboarding);
     }
     EXPECT_EQ(f->device.requested_permissions().size(), 2u) << "asked once, then granted";
 }
