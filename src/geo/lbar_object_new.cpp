@@ -1,0 +1,130 @@
+#include "geo/lbar_object_new.h"
+
+#include "geo/lbar_global_settings.h"
+#include "platform/engine.h"
+#include "platform/json_record.h"
+#include "platform/settings_store.h"
+
+namespace lbar::geo {
+
+std::optional<LBARObjectParameters> LBARObjectNew::read_record(const std::string& key) const {
+    const auto text = engine().settings().get_text(key);
+    if (!text) return std::nullopt;
+    try {
+        return record_from_json<LBARObjectParameters>(*text);
+    } catch (const JsonError& e) {
+        log().error("LBARObjectNew " + uid + ": " + key + ": " + e.what());
+        return std::nullopt;
+    }
+}
+
+void LBARObjectNew::start() {
+    Engine& e = engine();
+    if (GameObject* cam = e.find("ARCamera")) arCamera = cam->ref();
+    SettingsStore& store = e.settings();
+    if (store.has(InitParamsKey())) {
+        if (auto rec = read_record(InitParamsKey())) InitWithParams(*rec);
+        return;
+    }
+    if (store.has(InitDeafaultParamsKey())) {
+        auto rec = read_record(InitDeafaultParamsKey());
+        if (!rec) return;
+        if (rec->coordsOnly) {
+            // Coordinates from the store; height, rotation and scale as authored.
+            rec = LBARObjectParameters(uid, game_object(), rec->targetLatitude, rec->targetLongitude);
+            store.set_text(InitDeafaultParamsKey(), record_to_json(*rec));
+        }
+        InitWithParams(*rec);
+        return;
+    }
+    if (objectLatitude == 0 || objectLongitude == 0) {
+        objectLatitude = e.location().latitude();
+        objectLongitude = e.location().longitude();
+    }
+    LBARObjectParameters rec(uid, game_object(), objectLatitude, objectLongitude);
+    InitWithParams(rec);
+    store.set_text(InitDeafaultParamsKey(), record_to_json(rec));
+}
+
+float LBARObjectNew::camera_yaw() const {
+    const GameObject* cam = arCamera.get();
+    return cam ? cam->euler_angles().y : 0.0f;
+}
+
+void LBARObjectNew::InitWithParams(const LBARObjectParameters& initParams) {
+    if (LBARGlobalSettings::debugMode)
+        if (auto unlocked = engine().settings().get_int("unlock-stopped")) unlockRestrictions = *unlocked == 1;
+    objectInitParams = initParams;
+    LBARObjectParameters& p = *objectInitParams;
+    GameObject& o = game_object();
+    o.set_euler_angles(p.targetRotation());
+    o.set_local_scale(p.targetScale());
+    o.set_position(p.targetPositionUnity());
+    previousPosition = lockedDirection = heading = direction = Vec3(0);
+    distance = 0;
+    lockDirection = lockDistance = false;
+    usePositionLocking = p.displayDirectionLockDistance != 0 || p.distanceChangeLockDistance != 0;
+    if (p.initialRotationY == 720) o.set_euler_angles({0, camera_yaw(), 0});
+}
+
+void LBARObjectNew::ResetValues() {
+    if (!engine().settings().has(InitParamsKey())) return;
+    if (auto rec = read_record(InitParamsKey())) InitWithParams(*rec);
+}
+
+bool LBARObjectNew::check_viewing_area(const Vec3& camera) {
+    LBARObjectParameters& p = *objectInitParams;
+    if (p.viewingLocationsRestrictionEnabled) {
+        heading = p.viewingPositionUnity() - camera;
+        distance = glm::length(heading);
+        locationIsValid = distance <= p.viewingLocationRadius;  // the boundary counts as inside
+    }
+    if (locationIsValid) return true;
+    if (!unlockRestrictions) {
+        engine().settings().set_int("stopped-ar-location", 0);
+        engine().load_scene("StopLBARScene");
+    }
+    return false;
+}
+
+void LBARObjectNew::lock_position(const Vec3& camera) {
+    LBARObjectParameters& p = *objectInitParams;
+    if (approx_equal(camera, previousPosition)) return;
+    heading = p.targetPositionUnity() - camera;
+    distance = glm::length(heading);
+    direction = distance > 0 ? heading / distance : Vec3(0);
+    lockDirection = p.displayDirectionLockDistance != 0 && distance < p.displayDirectionLockDistance;
+    lockDistance = p.distanceChangeLockDistance != 0 && distance < p.distanceChangeLockDistance;
+    if (lockDirection) {
+        if (is_zero(lockedDirection)) lockedDirection = direction;
+        direction = lockedDirection;
+    } else {
+        lockedDirection = Vec3(0);
+    }
+    if (lockDistance) {
+        if (lockedDistance == 0) lockedDistance = distance;
+        distance = lockedDistance;
+    }
+    if (lockDirection && is_zero(lockedPosition)) {
+        // The locked position keeps the record's height.
+        lockedPosition = Vec3(camera.x + direction.x * distance, p.coordinateY, camera.z + direction.z * distance);
+    }
+    if (lockDirection) game_object().set_position(lockedPosition);
+    previousPosition = camera;
+}
+
+void LBARObjectNew::update() {
+    if (!registered) {
+        if (GameObject* setup = engine().find("SetupManager"))
+            engine().send_message(*setup, "RegisterObject", Value(game_object().name()));
+        registered = true;
+    }
+    if (!objectInitParams) return;
+    const GameObject* cam = arCamera.get();
+    const Vec3 camera = cam ? cam->position() : Vec3(0);
+    if (!check_viewing_area(camera)) return;
+    if (usePositionLocking) lock_position(camera);
+    if (objectInitParams->initialRotationY == 360) game_object().set_euler_angles({0, camera_yaw(), 0});
+}
+
+}  // namespace lbar::geo
