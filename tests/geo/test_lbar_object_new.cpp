@@ -1,0 +1,214 @@
+// Geo-anchored objects: where they stand, when they stop the experience, how they
+// lock near the camera and turn with it.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "geo/lbar_global_settings.h"
+#include "geo/lbar_object_new.h"
+#include "platform/json_record.h"
+#include "platform/settings_store.h"
+#include "support/engine_fixture.h"
+
+namespace lbar::geo {
+namespace {
+
+constexpr double kLat = 48.8570;
+constexpr double kLon = 2.2960;
+
+class GeoObjectTest : public ::testing::Test {
+protected:
+    GeoObjectTest() {
+        f.engine->activate_scene_now("Start");
+        LBARGlobalSettings::runInDemoMode = false;
+        LBARGlobalSettings::SetStartCoordinate(kLat, kLon);
+        camera = &f.engine->create_object("ARCamera");
+        camera->set_position({0, 1, 0});
+    }
+    // A target 20 m north; the viewing point at the start coordinate, radius 15.
+    static LBARObjectParameters record(const std::string& uid) {
+        LBARObjectParameters p(uid);
+        p.targetLatitude = kLat + 0.0002;
+        p.targetLongitude = kLon;
+        p.coordinateY = -2;
+        p.scaleX = p.scaleY = p.scaleZ = 2;
+        p.viewingLocationsRestrictionEnabled = true;
+        p.viewingLocationLatitude = kLat;
+        p.viewingLocationLongitude = kLon;
+        p.viewingLocationRadius = 15;
+        return p;
+    }
+    LBARObjectNew& object(const std::string& uid, const std::function<void(GameObject&, LBARObjectNew&)>& setup = {}) {
+        auto& o = f.engine->create_object("Object " + uid);
+        o.set_active(false);
+        auto& c = o.add_component<LBARObjectNew>();
+        c.uid = uid;
+        if (setup) setup(o, c);
+        o.set_active(true);
+        f.frames(1);
+        return c;
+    }
+    void store(const std::string& key, const LBARObjectParameters& p) {
+        f.settings->set_text(key, record_to_json(p));
+    }
+    // The camera at a horizontal distance from the viewing point, at height 1.
+    void camera_at(const LBARObjectNew& o, float horizontal) {
+        LBARObjectParameters p = *o.objectInitParams;
+        camera->set_position(p.viewingPositionUnity() + Vec3(horizontal, 1, 0));
+    }
+    std::string scene_after_frame() {
+        f.frames(1);
+        return f.engine->active_scene_name();
+    }
+
+    testing::EngineFixture f;
+    GameObject* camera = nullptr;
+};
+
+TEST_F(GeoObjectTest, StoredParametersPlaceTheObjectAndTheRadiusBoundaryCountsAsInside) {
+    store("A_initParams", record("A"));
+    auto& o = object("A");
+    LBARObjectParameters p = record("A");
+    EXPECT_EQ(o.game_object().position(), p.targetPositionUnity());
+    EXPECT_EQ(o.game_object().local_scale(), Vec3(2, 2, 2));
+    EXPECT_FALSE(f.settings->has("A_initDefaultParams")) << "a parameter key writes no default";
+
+    struct Case {
+        float horizontal;
+        bool inside;
+    };
+    for (const Case c : {Case{0, true}, Case{14.9f, true}}) {
+        camera_at(o, c.horizontal);
+        EXPECT_EQ(scene_after_frame(), "Start") << c.horizontal;
+        EXPECT_TRUE(o.locationIsValid);
+    }
+    camera_at(o, 14.97f);  // 15.003 with the camera's height
+    EXPECT_EQ(scene_after_frame(), "StopLBARScene");
+    EXPECT_EQ(f.settings->get_int("stopped-ar-location"), 0);
+}
+
+TEST_F(GeoObjectTest, ADistanceEqualToTheRadiusIsInside) {
+    auto p = record("R");
+    camera->set_position(p.viewingPositionUnity() + Vec3(9, 12, 0));
+    p.viewingLocationRadius = glm::length(p.viewingPositionUnity() - camera->position());
+    store("R_initParams", p);
+    auto& o = object("R");
+    EXPECT_EQ(o.distance, p.viewingLocationRadius);
+    EXPECT_TRUE(o.locationIsValid);
+    EXPECT_EQ(scene_after_frame(), "Start");
+}
+
+TEST_F(GeoObjectTest, WithoutTheRestrictionTheObjectNeverStopsTheExperience) {
+    auto p = record("B");
+    p.viewingLocationsRestrictionEnabled = false;
+    store("B_initParams", p);
+    auto& o = object("B");
+    camera_at(o, 5000);
+    EXPECT_EQ(scene_after_frame(), "Start");
+}
+
+TEST_F(GeoObjectTest, UnlockedInDebugModeTheObjectStaysButStopsTurning) {
+    auto p = record("C");
+    p.initialRotationY = 360;
+    store("C_initParams", p);
+    f.settings->set_int("unlock-stopped", 1);
+    auto& o = object("C");
+    EXPECT_TRUE(o.unlockRestrictions);
+    camera->set_euler_angles({0, 40, 0});
+    f.frames(1);
+    EXPECT_NEAR(o.game_object().euler_angles().y, 40, 1e-3f) << "turns with the camera inside the area";
+    camera_at(o, 100);
+    camera->set_euler_angles({0, 80, 0});
+    EXPECT_EQ(scene_after_frame(), "Start");
+    EXPECT_NEAR(o.game_object().euler_angles().y, 40, 1e-3f) << "outside it stops turning";
+
+    LBARGlobalSettings::debugMode = false;  // outside debug mode the flag is not read
+    store("D_initParams", record("D"));
+    auto& d = object("D");
+    EXPECT_FALSE(d.unlockRestrictions);
+}
+
+TEST_F(GeoObjectTest, ACoordinatesOnlyDefaultKeepsTheAuthoredPoseAndIsRewritten) {
+    auto p = record("E");
+    p.coordsOnly = true;
+    store("E_initDefaultParams", p);
+    auto& o = object("E", [](GameObject& g, LBARObjectNew&) {
+        g.set_local_position({0, 7, 0});
+        g.set_local_euler_angles({0, 45, 0});
+        g.set_local_scale({3, 3, 3});
+    });
+    EXPECT_NEAR(o.game_object().position().y, 7, 1e-4f);
+    EXPECT_NEAR(o.game_object().euler_angles().y, 45, 1e-3f);
+    EXPECT_EQ(o.game_object().local_scale(), Vec3(3, 3, 3));
+    const auto rewritten = record_from_json<LBARObjectParameters>(*f.settings->get_text("E_initDefaultParams"));
+    EXPECT_FALSE(rewritten.coordsOnly);
+    EXPECT_EQ(rewritten.targetLatitude, p.targetLatitude);
+    EXPECT_FLOAT_EQ(rewritten.coordinateY, 7);
+}
+
+TEST_F(GeoObjectTest, WithoutStoredKeysTheObjectStandsAtTheDevicePosition) {
+    f.location.set_fix(kLat + 0.0001, kLon + 0.0001);
+    auto& o = object("F");
+    EXPECT_EQ(o.objectLatitude, kLat + 0.0001);
+    const auto written = record_from_json<LBARObjectParameters>(*f.settings->get_text("F_initDefaultParams"));
+    EXPECT_EQ(written.targetLongitude, kLon + 0.0001);
+    EXPECT_FLOAT_EQ(o.game_object().position().x, LBARGlobalSettings::GetUnityCoordinateX(0, kLon + 0.0001));
+}
+
+TEST_F(GeoObjectTest, FacingTheCameraOnceOrEveryFrame) {
+    camera->set_euler_angles({0, 30, 0});
+    auto once = record("G");
+    once.initialRotationY = 720;
+    once.viewingLocationsRestrictionEnabled = false;
+    store("G_initParams", once);
+    auto& g = object("G");
+    EXPECT_NEAR(g.game_object().euler_angles().y, 30, 1e-3f);
+    camera->set_euler_angles({0, 60, 0});
+    f.frames(1);
+    EXPECT_NEAR(g.game_object().euler_angles().y, 30, 1e-3f) << "720 turns once";
+    auto other = record("H");
+    other.initialRotationY = 90;
+    other.viewingLocationsRestrictionEnabled = false;
+    store("H_initParams", other);
+    auto& h = object("H");
+    f.frames(1);
+    EXPECT_NEAR(h.game_object().euler_angles().y, 90, 1e-3f);
+}
+
+TEST_F(GeoObjectTest, TheDirectionLockFreezesTheObjectWhereTheCameraSawIt) {
+    auto p = record("L");
+    p.viewingLocationsRestrictionEnabled = false;
+    p.displayDirectionLockDistance = 40;
+    store("L_initParams", p);
+    auto& o = object("L");
+    ASSERT_TRUE(o.usePositionLocking);
+    camera->set_position({1, 1, 1});
+    f.frames(1);
+    ASSERT_TRUE(o.lockDirection);
+    const Vec3 locked = o.lockedPosition;
+    EXPECT_EQ(o.game_object().position(), locked);
+    EXPECT_FLOAT_EQ(locked.y, -2) << "at the record's height";
+    camera->set_position({3, 1, 2});
+    f.frames(1);
+    EXPECT_EQ(o.game_object().position(), locked) << "not recomputed once set";
+
+    auto none = record("N");
+    none.viewingLocationsRestrictionEnabled = false;
+    store("N_initParams", none);
+    auto& n = object("N");
+    EXPECT_FALSE(n.usePositionLocking);
+    f.frames(2);
+    EXPECT_EQ(n.game_object().position(), record("N").targetPositionUnity());
+}
+
+TEST_F(GeoObjectTest, UnreadableStoredParametersLeaveTheObjectAsAuthored) {
+    f.settings->set_text("Z_initParams", "{not json");
+    auto& o = object("Z", [](GameObject& g, LBARObjectNew&) { g.set_position({4, 5, 6}); });
+    EXPECT_FALSE(o.objectInitParams);
+    EXPECT_EQ(o.game_object().position(), Vec3(4, 5, 6));
+    EXPECT_EQ(scene_after_frame(), "Start");
+    EXPECT_TRUE(f.logged(LogLevel::Error, "Z_initParams"));
+}
+
+}  // namespace
+}  // namespace lbar::geo
