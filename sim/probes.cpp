@@ -81,6 +81,13 @@ std::optional<Value> take_probe(Engine& engine, const std::string& target, std::
     if (target == "@globals") return geo::LBARGlobalSettings::Snapshot();
     if (target == "@settings") return settings_snapshot(engine.settings());
     if (target == "@time") return time_probe(engine.time());
+    if (target == "@location") {
+        Value v = Value::object();
+        v.set("lat", engine.location().latitude());
+        v.set("lon", engine.location().longitude());
+        v.set("started", engine.location().started());
+        return v;
+    }
     if (target == "@scene") {
         Value v = Value::object();
         v.set("name", engine.active_scene_name());
@@ -91,7 +98,7 @@ std::optional<Value> take_probe(Engine& engine, const std::string& target, std::
         return v;
     }
     if (!target.empty() && target[0] == '@') {
-        why = "unknown probe \"" + target + "\" (@globals, @settings, @scene, @time)";
+        why = "unknown probe \"" + target + "\" (@globals, @settings, @scene, @time, @location)";
         return std::nullopt;
     }
     if (target[0] == '#') {

@@ -8,7 +8,7 @@
 
 namespace lbar::sim {
 
-// "@globals", "@settings", "@scene", "@time", an object path (inactive objects too),
+// "@globals", "@settings", "@scene", "@time", "@location", an object path (inactive objects too),
 // "#Type" (the first active object with that component) or "PATH:Type" (that
 // component's fields). Empty when the target does not exist; `why` says what is missing.
 std::optional<Value> take_probe(Engine& engine, const std::string& target, std::string& why);

@@ -18,6 +18,7 @@
 #include "platform/ui/ui_system.h"
 #include "sim/probes.h"
 #include "sim/recorder.h"
+#include "sim/track.h"
 
 namespace lbar::sim {
 
@@ -40,21 +41,41 @@ class DevicePlayer {
 public:
     DevicePlayer(const Scenario& s, Engine& engine, Recorder& rec, SimulatedLocationProvider& location,
                  SimulatedDeviceSensors& device)
-        : scenario_(s), engine_(engine), rec_(rec), location_(location), device_(device) {}
+        : scenario_(s),
+          engine_(engine),
+          rec_(rec),
+          location_(location),
+          device_(device),
+          has_fix_(s.device.location.has_value()) {}
 
-    // Step 1 of a frame: touches age, then every event due by this frame's start.
+    // Step 1 of a frame: touches age, then every event and track fix due by this
+    // frame's start, in the order of their times.
     void apply_due() {
         auto& touches = device_.mutable_touches();
         std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
         for (auto& t : touches) t.phase = TouchPhase::Ended;
         const double now = engine_.time().unscaled_time;
-        while (next_ < scenario_.events.size() && scenario_.events[next_].at <= now + 1e-9)
-            apply(scenario_.events[next_++]);
+        while (next_ < scenario_.events.size() && scenario_.events[next_].at <= now + 1e-9) {
+            const ScenarioEvent& ev = scenario_.events[next_++];
+            // A walk starts where the fixes before it left the phone.
+            play_track(ev.at);
+            apply(ev);
+        }
+        play_track(now);
     }
 
     bool all_applied() const { return next_ >= scenario_.events.size(); }
 
 private:
+    void play_track(double time) {
+        if (const auto fix = track_.take_due(time + 1e-9)) give_fix(fix->lat, fix->lon);
+    }
+
+    void give_fix(double lat, double lon) {
+        location_.set_fix(lat, lon);
+        has_fix_ = true;
+    }
+
     void apply(const ScenarioEvent& ev) {
         using K = ScenarioEvent::Kind;
         switch (ev.kind) {
@@ -80,7 +101,25 @@ private:
             }
             case K::Location: {
                 const auto& l = std::get<LocationEvent>(ev.payload);
-                location_.set_fix(l.lat, l.lon);
+                track_ = Track();
+                give_fix(l.lat, l.lon);
+                break;
+            }
+            case K::Walk: {
+                const auto& w = std::get<WalkEvent>(ev.payload);
+                track_ = Track();
+                if (!has_fix_) {
+                    rec_.error(where(ev) + "walk: there is no fix to walk from (no device.location and no "
+                                           "location, walk or gpx event before it)");
+                    break;
+                }
+                track_ = Track::walk({location_.latitude(), location_.longitude()}, {w.lat, w.lon}, w.speed, ev.at);
+                break;
+            }
+            case K::Gpx: {
+                std::vector<TrackFix> fixes = std::get<GpxEvent>(ev.payload).fixes;
+                for (auto& f : fixes) f.time += ev.at;
+                track_ = Track(std::move(fixes));
                 break;
             }
             case K::Attitude: {
@@ -152,6 +191,8 @@ private:
     SimulatedDeviceSensors& device_;
     std::size_t next_ = 0;
     int next_finger_ = 0;
+    Track track_;  // the walk or GPX replay in progress
+    bool has_fix_;
 };
 
 // The cameras the scenario gives the phone, with their pictures loaded (a test

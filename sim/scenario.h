@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/settings_store.h"
+#include "sim/track.h"
 
 namespace lbar::sim {
 
@@ -54,6 +55,15 @@ struct LocationEvent {
     double lat = 0;
     double lon = 0;
 };
+struct WalkEvent {  // from the current fix to (lat, lon) along the great circle
+    double lat = 0;
+    double lon = 0;
+    double speed = 1.4;  // metres a second
+};
+struct GpxEvent {
+    std::filesystem::path file;  // resolved against the scenario's folder
+    std::vector<TrackFix> fixes;  // times from the first point, which is at 0
+};
 struct AttitudeEvent {
     std::array<float, 4> xyzw{0, 0, 0, 1};
 };
@@ -84,12 +94,12 @@ struct SelectEvent {
 };
 
 struct ScenarioEvent {
-    enum class Kind { Host, Control, Send, Location, Attitude, Tap, App, Probe, Click, Type, Toggle, Select };
+    enum class Kind { Host, Control, Send, Location, Walk, Gpx, Attitude, Tap, App, Probe, Click, Type, Toggle, Select };
     double at = 0;
     Kind kind = Kind::Host;
     std::size_t index = 0;  // position in the file's "events" list
-    std::variant<MessageEvent, ControlEvent, LocationEvent, AttitudeEvent, TapEvent, AppEvent, ProbeEvent, ClickEvent,
-                 TypeEvent, ToggleEvent, SelectEvent>
+    std::variant<MessageEvent, ControlEvent, LocationEvent, WalkEvent, GpxEvent, AttitudeEvent, TapEvent, AppEvent,
+                 ProbeEvent, ClickEvent, TypeEvent, ToggleEvent, SelectEvent>
         payload;
 };
 
@@ -105,12 +115,14 @@ struct Scenario {
     std::vector<ScenarioEvent> events;  // in file order
 
     // Seconds of simulated time the run lasts at most: the duration, or one second
-    // after the last event when neither duration nor until_scene is given.
+    // after the last event (a GPX replay's last point) when neither duration nor
+    // until_scene is given.
     std::optional<double> time_limit() const;
 };
 
 // Throws ScenarioError naming the file, the line and column or the event, and what
-// is wrong.
+// is wrong. GPX files are read here too; a scenario read from text names them
+// relative to the working folder.
 Scenario read_scenario_file(const std::filesystem::path& file);
 Scenario read_scenario_text(const std::string& text, const std::string& file_label);
 

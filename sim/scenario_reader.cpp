@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/json.h"
+#include "sim/gpx_reader.h"
 #include "sim/scenario.h"
 
 namespace lbar::sim {
@@ -11,6 +12,7 @@ namespace {
 
 struct Reader {
     const std::string& label;
+    std::filesystem::path base_dir;  // what GPX file names are relative to
 
     [[noreturn]] void fail(const std::string& where, const std::string& what) const {
         throw ScenarioError(label + ": " + where + ": " + what);
@@ -57,6 +59,27 @@ struct Reader {
         return {a[0].as_string(), a[1].as_string(), a[2].as_string()};
     }
 
+    WalkEvent walk(const Value& v, const std::string& where) const {
+        if (!v.is_object()) fail(where, "expected {\"to\": [latitude, longitude], \"speed\": metres a second}");
+        WalkEvent out;
+        bool has_target = false;
+        for (const auto& [key, f] : v.as_object()) {
+            if (key == "to") {
+                const auto ll = lat_lon(f, where + " \"to\"");
+                out.lat = ll[0];
+                out.lon = ll[1];
+                has_target = true;
+            } else if (key == "speed") {
+                out.speed = number(f, where + " \"speed\"");
+                if (out.speed <= 0) fail(where, "\"speed\" must be more than 0 metres a second");
+            } else {
+                fail(where, "unknown walk field \"" + key + "\" (\"to\", \"speed\")");
+            }
+        }
+        if (!has_target) fail(where, "\"to\" ([latitude, longitude]) is missing");
+        return out;
+    }
+
     ScenarioEvent event(const Value& v, std::size_t index) const {
         const std::string where = "event " + std::to_string(index);
         if (!v.is_object()) fail(where, "an event is a JSON object");
@@ -69,6 +92,7 @@ struct Reader {
         static const std::pair<const char*, ScenarioEvent::Kind> kinds[] = {
             {"host", ScenarioEvent::Kind::Host},         {"control", ScenarioEvent::Kind::Control},
             {"send", ScenarioEvent::Kind::Send},         {"location", ScenarioEvent::Kind::Location},
+            {"walk", ScenarioEvent::Kind::Walk},         {"gpx", ScenarioEvent::Kind::Gpx},
             {"attitude", ScenarioEvent::Kind::Attitude}, {"tap", ScenarioEvent::Kind::Tap},
             {"app", ScenarioEvent::Kind::App},           {"probe", ScenarioEvent::Kind::Probe},
             {"click", ScenarioEvent::Kind::Click},       {"type", ScenarioEvent::Kind::Type},
@@ -89,8 +113,8 @@ struct Reader {
             if (!known) fail(where, "unknown event kind \"" + key + "\"");
         }
         if (!payload)
-            fail(where, "has no kind (host, control, send, location, attitude, tap, app, probe, click, type, toggle, "
-                        "select)");
+            fail(where, "has no kind (host, control, send, location, walk, gpx, attitude, tap, app, probe, click, type, "
+                        "toggle, select)");
         const std::string w = where + " (\"" + kind_name + "\")";
         switch (ev.kind) {
             case ScenarioEvent::Kind::Host:
@@ -105,6 +129,18 @@ struct Reader {
             case ScenarioEvent::Kind::Location: {
                 auto ll = lat_lon(*payload, w);
                 ev.payload = LocationEvent{ll[0], ll[1]};
+                break;
+            }
+            case ScenarioEvent::Kind::Walk: ev.payload = walk(*payload, w); break;
+            case ScenarioEvent::Kind::Gpx: {
+                const std::string name = text(*payload, w);
+                if (name.empty()) fail(w, "the GPX file name is empty");
+                const std::filesystem::path file = base_dir / name;  // an absolute name stays as it is
+                try {
+                    ev.payload = GpxEvent{file, read_gpx_file(file)};
+                } catch (const GpxError& e) {
+                    fail(w, e.what());
+                }
                 break;
             }
             case ScenarioEvent::Kind::Attitude: {
@@ -293,11 +329,17 @@ std::optional<double> Scenario::time_limit() const {
     if (duration) return duration;
     if (until_scene) return std::nullopt;
     double last = 0;
-    for (const auto& e : events) last = std::max(last, e.at);
+    for (const auto& e : events) {
+        last = std::max(last, e.at);
+        if (const auto* gpx = std::get_if<GpxEvent>(&e.payload); gpx && !gpx->fixes.empty())
+            last = std::max(last, e.at + gpx->fixes.back().time);
+    }
     return last + 1.0;
 }
 
-Scenario read_scenario_text(const std::string& text, const std::string& file_label) {
+namespace {
+
+Scenario read_scenario(const std::string& text, const std::string& file_label, const std::filesystem::path& base_dir) {
     Value root;
     try {
         root = parse_json(text);
@@ -305,7 +347,13 @@ Scenario read_scenario_text(const std::string& text, const std::string& file_lab
         throw ScenarioError(file_label + ":" + std::to_string(e.line()) + ":" + std::to_string(e.column()) +
                             ": not valid JSON: " + e.what());
     }
-    return Reader{file_label}.scenario(root);
+    return Reader{file_label, base_dir}.scenario(root);
+}
+
+}  // namespace
+
+Scenario read_scenario_text(const std::string& text, const std::string& file_label) {
+    return read_scenario(text, file_label, {});
 }
 
 Scenario read_scenario_file(const std::filesystem::path& file) {
@@ -316,7 +364,7 @@ Scenario read_scenario_file(const std::filesystem::path& file) {
     if (!in) throw ScenarioError(file.string() + ": cannot be read");
     std::ostringstream ss;
     ss << in.rdbuf();
-    Scenario s = read_scenario_text(ss.str(), file.string());
+    Scenario s = read_scenario(ss.str(), file.string(), file.parent_path());
     s.file = file;
     // Pictures are named relative to the scenario.
     for (auto& cam : s.device.cameras)

@@ -2,10 +2,14 @@
 
 #include "geo/ar_camera_tracker.h"
 #include "geo/lbar_object_new.h"
+#include "geo/register_setup_types.h"
+#include "geo/register_stop_types.h"
 
 namespace lbar::geo {
 
 void register_geo_types(lbar::TypeRegistry& types) {
+    register_stop_types(types);
+    register_setup_types(types);
     using O = LBARObjectNew;
     types.add<O>("LBARObjectNew")
         .field("uid", &O::uid)

@@ -123,6 +123,7 @@ TEST_F(GeoObjectTest, UnlockedInDebugModeTheObjectStaysButStopsTurning) {
     EXPECT_NEAR(o.game_object().euler_angles().y, 40, 1e-3f) << "outside it stops turning";
 
     LBARGlobalSettings::debugMode = false;  // outside debug mode the flag is not read
+    camera_at(o, 0);
     store("D_initParams", record("D"));
     auto& d = object("D");
     EXPECT_FALSE(d.unlockRestrictions);

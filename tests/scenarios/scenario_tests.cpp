@@ -2,7 +2,9 @@
 // report.json, the exit status and the data folder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 
 #include "platform/png.h"
@@ -312,12 +314,105 @@ TEST(Scenario, EveryBuiltInSceneLoadsWithItsManager) {
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
 }
 
+// Degrees of latitude for metres walked along a meridian, on the simulator's sphere.
+double north(double metres) { return metres / 6371008.8 * 180 / std::numbers::pi; }
+
+// The @location probes in order, as (time, lat, lon).
+struct Fix {
+    double time, lat, lon;
+};
+std::vector<Fix> location_probes(const RunResult& r) {
+    std::vector<Fix> out;
+    for (const auto& p : r.probes("@location")) {
+        EXPECT_TRUE(p["value"]["started"].is_boolean());
+        out.push_back({p["time"].get<double>(), p["value"]["lat"].get<double>(), p["value"]["lon"].get<double>()});
+    }
+    return out;
+}
+
+TEST(Scenario, AWalkMovesTheFixOnceASecondToItsTargetUntilALaterLocationReplacesIt) {
+    Workspace ws;
+    const auto r = run_scenario(ws, "walk.json");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.of_type("error").empty());
+    const auto fixes = location_probes(r);
+    ASSERT_EQ(fixes.size(), 9u);
+    const double lat0 = 46.5191, lon0 = 6.6323;
+    const struct {
+        double lat, lon;
+        const char* why;
+    } want[] = {
+        {lat0, lon0, "device.location"},
+        {lat0, lon0, "the first step comes a second after the walk starts"},
+        {lat0 + north(2), lon0, "2 m on"},
+        {lat0 + north(50), lon0, "25 s on"},
+        {lat0 + north(100), lon0, "50 s on: 100 m of the 100.08"},
+        {46.52, lon0, "the target, exactly, at the 51st second"},
+        {46.52 - north(7), lon0, "back at the default 1.4 m/s for 5 s"},
+        {46.5, 6.6, "the location event ended the walk back"},
+        {46.5, 6.6, "a walk of no distance sets nothing"},
+    };
+    for (std::size_t i = 0; i < fixes.size(); ++i) {
+        SCOPED_TRACE(want[i].why);
+        EXPECT_NEAR(fixes[i].lat, want[i].lat, 1e-9);
+        EXPECT_NEAR(fixes[i].lon, want[i].lon, 1e-9);
+    }
+    EXPECT_EQ(fixes[5].lat, 46.52);
+    EXPECT_EQ(fixes[5].lon, lon0);
+    EXPECT_EQ(fixes[7].lat, 46.5);
+}
+
+TEST(Scenario, AGpxTrackIsReplayedByItsTimesAndAWalkGoesOnFromWhereItEnded) {
+    Workspace ws;
+    const auto r = run_scenario(ws, "gpx_replay.json");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.of_type("error").empty());
+    const auto fixes = location_probes(r);
+    ASSERT_EQ(fixes.size(), 8u);
+    const struct {
+        double lat, lon;
+        const char* why;
+    } want[] = {
+        {46.5191, 6.6323, "device.location before the replay"},
+        {46.5060, 6.6260, "the first point at the event's time, in the same frame"},
+        {46.5060, 6.6260, "the second point is 5.25 s after the first"},
+        {46.5062, 6.6275, "... and here it is"},
+        {46.5065, 6.6290, "the point of the next segment, 7.5 s after the first"},
+        {46.5065 + north(10), 6.6290, "a walk at 10 m/s from the track's end"},
+        {46.0, 6.0, "the location event cut the second replay short"},
+        {46.0, 6.0, "... and its later points never came"},
+    };
+    for (std::size_t i = 0; i < fixes.size(); ++i) {
+        SCOPED_TRACE(want[i].why);
+        EXPECT_NEAR(fixes[i].lat, want[i].lat, 1e-9);
+        EXPECT_NEAR(fixes[i].lon, want[i].lon, 1e-9);
+    }
+    EXPECT_EQ(r.report["time"], 20.5) << "one second after the replay's last point at 19.5 s";
+}
+
+TEST(Scenario, AWalkWithNoFixToStartFromIsAScenarioError) {
+    Workspace ws;
+    const auto file = ws.write("nofix.json", R"({"duration": 3, "events": [
+        {"at": 1, "walk": {"to": [46.52, 6.63]}}, {"at": 2.5, "probe": "@location"}]})");
+    const auto r = run_lbar({"run", file.string(), "--out", (ws.path() / "out").string(), "--quiet"}, ws.path() / "out");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto errors = r.of_type("error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0]["text"].get<std::string>().find("event 0: walk: there is no fix"), std::string::npos)
+        << errors[0]["text"];
+    const auto fixes = location_probes(r);
+    ASSERT_EQ(fixes.size(), 1u);
+    EXPECT_EQ(fixes[0].lat, 0);
+    EXPECT_EQ(fixes[0].lon, 0);
+}
+
 struct BadInput {
     const char* name;
     const char* scenario;  // null: no scenario file is written
     std::vector<std::string> extra;
     int exit_code;
     std::vector<std::string> message;  // all of these in stderr
+    std::vector<std::pair<std::string, std::string>> files = {};  // (name, text) beside the scenario
 };
 
 TEST(Scenario, BadInputStopsTheRunBeforeItStartsAndNamesTheProblem) {
@@ -339,6 +434,26 @@ TEST(Scenario, BadInputStopsTheRunBeforeItStartsAndNamesTheProblem) {
          {"camera 0", "multiple of 90"}},
         {"safe area outside", R"({"device": {"screen": [100, 200], "safe_area": [0, 0, 100, 201]}})", {}, 1,
          {"safe_area", "within the screen"}},
+        {"walk target", R"({"events": [{"at": 0, "walk": {"to": [46, 200]}}]})", {}, 1,
+         {"event 0 (\"walk\")", "longitude"}},
+        {"walk speed", R"({"events": [{"at": 0, "probe": "@time"}, {"at": 1, "walk": {"to": [46, 6], "speed": 0}}]})",
+         {}, 1, {"event 1", "\"speed\" must be more than 0"}},
+        {"walk unknown field", R"({"events": [{"at": 0, "walk": {"to": [46, 6], "pace": 3}}]})", {}, 1,
+         {"event 0", "unknown walk field \"pace\""}},
+        {"walk without target", R"({"events": [{"at": 0, "walk": {"speed": 3}}]})", {}, 1,
+         {"event 0", "\"to\"", "missing"}},
+        {"walk not an object", R"({"events": [{"at": 0, "walk": [46, 6]}]})", {}, 1, {"event 0", "expected {"}},
+        {"gpx missing", R"({"events": [{"at": 0, "gpx": "tracks/nope.gpx"}]})", {}, 1,
+         {"event 0 (\"gpx\")", "tracks/nope.gpx", "no such GPX file"}},
+        {"gpx not XML", R"({"events": [{"at": 0, "gpx": "tracks/broken.gpx"}]})", {}, 1,
+         {"event 0", "tracks/broken.gpx:3: ", "not valid XML"},
+         {{"tracks/broken.gpx", "<gpx>\n<trk>\n</gpx>\n"}}},
+        {"gpx not GPX", R"({"events": [{"at": 0, "gpx": "places.kml"}]})", {}, 1,
+         {"places.kml:1: ", "not a GPX file", "<kml>"}, {{"places.kml", "<kml><Document/></kml>"}}},
+        {"gpx backwards", R"({"events": [{"at": 0, "gpx": "back.gpx"}]})", {}, 1,
+         {"back.gpx:3: ", "point 1: the time goes backwards"},
+         {{"back.gpx", "<gpx>\n<trk><trkseg><trkpt lat=\"1\" lon=\"1\"><time>2026-05-01T10:00:05Z</time></trkpt>\n"
+                       "<trkpt lat=\"1\" lon=\"1\"><time>2026-05-01T10:00:04Z</time></trkpt></trkseg></trk></gpx>"}}},
         {"missing scenario", nullptr, {}, 1, {"missing.json", "no such scenario file"}},
         {"missing content", R"({"duration": 1})", {"--content", "/nonexistent/content"}, 1,
          {"/nonexistent/content", "does not exist"}},
@@ -348,6 +463,7 @@ TEST(Scenario, BadInputStopsTheRunBeforeItStartsAndNamesTheProblem) {
         SCOPED_TRACE(c.name);
         Workspace ws;
         const auto file = c.scenario ? ws.write("bad.json", c.scenario) : ws.path() / "missing.json";
+        for (const auto& [name, text] : c.files) ws.write(name, text);
         std::vector<std::string> args = {"run", file.string(), "--out", (ws.path() / "out").string()};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const auto r = run_lbar(args);
