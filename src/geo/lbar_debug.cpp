@@ -201,7 +201,8 @@ void LBARDebugBase::Save() {
               read_float(LockDistanceChange, "LockDistanceChange", p.distanceChangeLockDistance) &&
               read_float(LockDirectionChange, "LockDirectionChange", p.displayDirectionLockDistance);
     if (ok) {
-        p.viewingLocationsRestrictionEnabled = toggle_of(required(ToggleLocation, "ToggleLocation"), "ToggleLocation").is_on;
+        p.viewingLocationsRestrictionEnabled =
+            toggle_of(required(ToggleLocation, "ToggleLocation"), "ToggleLocation").is_on;
         // With the restriction off the viewing fields may hold anything: they are not read.
         if (p.viewingLocationsRestrictionEnabled)
             ok = read_double(ViewingLat, "ViewingLat", p.viewingLocationLatitude) &&
