@@ -18,6 +18,7 @@
 #include "platform/ui/ui_system.h"
 #include "sim/probes.h"
 #include "sim/recorder.h"
+#include "sim/view_attitude.h"
 #include "sim/track.h"
 
 namespace lbar::sim {
@@ -125,6 +126,20 @@ private:
             case K::Attitude: {
                 const auto& a = std::get<AttitudeEvent>(ev.payload);
                 device_.set_attitude(Quat(a.xyzw[3], a.xyzw[0], a.xyzw[1], a.xyzw[2]));
+                break;
+            }
+            case K::Look: {
+                const auto& l = std::get<LookEvent>(ev.payload);
+                device_.set_attitude(attitude_for_view(l.yaw, l.pitch, current_declination()));
+                break;
+            }
+            case K::Aim: {
+                const auto& a = std::get<AimEvent>(ev.payload);
+                std::string why;
+                if (const auto view = view_towards(engine_, a.path, why))
+                    device_.set_attitude(attitude_for_view(view->x, view->y, current_declination()));
+                else
+                    rec_.error(where(ev) + "aim \"" + a.path + "\": " + why);
                 break;
             }
             case K::Tap: {

@@ -92,14 +92,23 @@ struct SelectEvent {
     std::string path;
     int index = 0;
 };
+struct LookEvent {  // the AR camera faces that way under the current declination
+    float yaw = 0;    // degrees from north, towards east
+    float pitch = 0;  // degrees up
+};
+struct AimEvent {  // the AR camera faces that object as it stands now
+    std::string path;
+};
 
 struct ScenarioEvent {
-    enum class Kind { Host, Control, Send, Location, Walk, Gpx, Attitude, Tap, App, Probe, Click, Type, Toggle, Select };
+    enum class Kind {
+        Host, Control, Send, Location, Walk, Gpx, Attitude, Look, Aim, Tap, App, Probe, Click, Type, Toggle, Select
+    };
     double at = 0;
     Kind kind = Kind::Host;
     std::size_t index = 0;  // position in the file's "events" list
     std::variant<MessageEvent, ControlEvent, LocationEvent, WalkEvent, GpxEvent, AttitudeEvent, TapEvent, AppEvent,
-                 ProbeEvent, ClickEvent, TypeEvent, ToggleEvent, SelectEvent>
+                 ProbeEvent, ClickEvent, TypeEvent, ToggleEvent, SelectEvent, LookEvent, AimEvent>
         payload;
 };
 

@@ -96,7 +96,8 @@ struct Reader {
             {"attitude", ScenarioEvent::Kind::Attitude}, {"tap", ScenarioEvent::Kind::Tap},
             {"app", ScenarioEvent::Kind::App},           {"probe", ScenarioEvent::Kind::Probe},
             {"click", ScenarioEvent::Kind::Click},       {"type", ScenarioEvent::Kind::Type},
-            {"toggle", ScenarioEvent::Kind::Toggle},     {"select", ScenarioEvent::Kind::Select}};
+            {"toggle", ScenarioEvent::Kind::Toggle},     {"select", ScenarioEvent::Kind::Select},
+            {"look", ScenarioEvent::Kind::Look},         {"aim", ScenarioEvent::Kind::Aim}};
         const Value* payload = nullptr;
         std::string kind_name;
         for (const auto& [key, val] : v.as_object()) {
@@ -150,6 +151,28 @@ struct Reader {
                 AttitudeEvent a;
                 for (int i = 0; i < 4; ++i) a.xyzw[static_cast<std::size_t>(i)] = static_cast<float>(q[static_cast<std::size_t>(i)] / len);
                 ev.payload = a;
+                break;
+            }
+            case ScenarioEvent::Kind::Look: {
+                if (!payload->is_object()) fail(w, "expected {\"yaw\": degrees from north, \"pitch\": degrees up}");
+                LookEvent look;
+                for (const auto& [k, f] : payload->as_object()) {
+                    if (k == "yaw") {
+                        look.yaw = static_cast<float>(number(f, w + " \"yaw\""));
+                    } else if (k == "pitch") {
+                        look.pitch = static_cast<float>(number(f, w + " \"pitch\""));
+                        if (look.pitch < -90 || look.pitch > 90) fail(w, "\"pitch\" must be from -90 to 90 degrees");
+                    } else {
+                        fail(w, "unknown field \"" + k + "\" (yaw, pitch)");
+                    }
+                }
+                ev.payload = look;
+                break;
+            }
+            case ScenarioEvent::Kind::Aim: {
+                const std::string path = text(*payload, w);
+                if (path.empty()) fail(w, "the object path is empty");
+                ev.payload = AimEvent{path};
                 break;
             }
             case ScenarioEvent::Kind::Tap: {

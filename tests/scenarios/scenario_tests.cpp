@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cmath>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -263,6 +264,33 @@ TEST(Scenario, OnboardingRunsFromTheContinueScreenThroughTheProfilePhoto) {
     EXPECT_EQ(r2.report["settings"]["ResetGame"]["value"], 0);
 }
 
+TEST(Scenario, ATourVisitorLooksAimsAndWalksOutOfTheViewingArea) {
+    Workspace ws;
+    const auto r = run_scenario(ws, "tour_walk.json");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto names = scene_names(r);
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names[names.size() - 2], "P16TaruvaleGeyser");
+    EXPECT_EQ(names.back(), "StopLBARScene");
+    EXPECT_EQ(r.report["settings"]["stopped-ar-location"]["value"], 0);
+    const auto stop = r.of_type("scene").back();
+    EXPECT_GT(stop["time"].get<double>(), 5.0) << "only once the walk has left the area";
+
+    const auto cameras = r.probes("ARCamera");
+    ASSERT_EQ(cameras.size(), 2u);
+    EXPECT_NEAR(cameras[0]["value"]["rotation"][1].get<double>(), 90, 0.01) << "looking east";
+    EXPECT_NEAR(cameras[0]["value"]["rotation"][0].get<double>(), 0, 0.01);
+    const auto object = r.probes("TaruvaleGeyser1").at(0)["value"];
+    const double dx = object["position"][0].get<double>() - cameras[1]["value"]["position"][0].get<double>();
+    const double dz = object["position"][2].get<double>() - cameras[1]["value"]["position"][2].get<double>();
+    double yaw = std::atan2(dx, dz) * 180 / 3.141592653589793;
+    if (yaw < 0) yaw += 360;
+    EXPECT_NEAR(cameras[1]["value"]["rotation"][1].get<double>(), yaw, 0.01) << "aimed at the geyser";
+    const auto errors = r.of_type("error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0]["text"].get<std::string>().find("aim \"Nothing\""), std::string::npos);
+}
+
 TEST(Scenario, SameSeedSameOutputsByteForByte) {
     Workspace ws;
     auto run_demo = [&](const std::string& out) {
@@ -424,6 +452,8 @@ TEST(Scenario, BadInputStopsTheRunBeforeItStartsAndNamesTheProblem) {
          {"event 0", "[object, operation, text]"}},
         {"bad location", R"({"events": [{"at": 0, "location": [95, 2]}]})", {}, 1, {"event 0", "latitude"}},
         {"bad control", R"({"events": [{"at": 0, "control": "stop"}]})", {}, 1, {"event 0", "control word"}},
+        {"look too steep", R"({"events": [{"at": 0, "look": {"yaw": 0, "pitch": 95}}]})", {}, 1, {"event 0", "pitch"}},
+        {"look field", R"({"events": [{"at": 0, "look": {"heading": 3}}]})", {}, 1, {"event 0", "heading"}},
         {"missing at", R"({"events": [{"probe": "@time"}]})", {}, 1, {"event 0", "\"at\""}},
         {"unknown field", R"({"sede": 3})", {}, 1, {"\"sede\"", "unknown scenario field"}},
         {"bad setting", R"({"settings": {"MD": {"double": 1}}})", {}, 1, {"settings \"MD\""}},
