@@ -291,6 +291,48 @@ TEST(Scenario, ATourVisitorLooksAimsAndWalksOutOfTheViewingArea) {
     EXPECT_NE(errors[0]["text"].get<std::string>().find("aim \"Nothing\""), std::string::npos);
 }
 
+TEST(Scenario, LeavingTheViewingAreaStopsTheTourAndUnlockLetsItGoOn) {
+    Workspace ws;
+    const auto r = run_scenario(ws, "tour_stop_unlock.json");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto names = scene_names(r);
+    const std::vector<std::string> tail(names.end() - 4, names.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"P16TaruvaleGeyser", "StopLBARScene", "InitLBARScene",
+                                              "P16TaruvaleGeyser"}))
+        << "stopped, then the replay led back through InitLBARScene";
+    const std::string message = r.probes("Canvas/Message").at(0)["value"]["text"];
+    EXPECT_NE(message.find("You have left the viewing location"), std::string::npos) << message;
+    EXPECT_EQ(r.probes("Canvas/Unlock").at(0)["value"]["activeInHierarchy"], true) << "shown in debug mode";
+    EXPECT_EQ(r.report["settings"]["unlock-stopped"]["value"], 1);
+    EXPECT_EQ(r.probes("@scene").at(0)["value"]["name"], "P16TaruvaleGeyser") << "outside the area, but unlocked";
+    const Json object = r.probes("TaruvaleGeyser1:LBARObjectNew").at(0)["value"];
+    EXPECT_EQ(object["unlockRestrictions"], true);
+    EXPECT_EQ(object["locationIsValid"], false);
+    EXPECT_EQ(r.report["scene"], "P16TaruvaleGeyser");
+}
+
+TEST(Scenario, ACalibrationTypedIntoTheSetupPanelIsStoredAndMovesTheObject) {
+    Workspace ws;
+    const auto r = run_scenario(ws, "tour_calibrate.json");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto placed = r.probes("TaruvaleGeyser1");
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(r.probes("SetupManager/SetupCanvas/SetupPanel/ValidationStatusText").at(0)["value"]["text"],
+              "Error reading values");
+    const auto settings = r.probes("@settings");
+    ASSERT_EQ(settings.size(), 2u);
+    EXPECT_FALSE(settings[0]["value"].contains("TaruvaleGeyser1_initParams")) << "a bad number stores nothing";
+    ASSERT_TRUE(settings[1]["value"].contains("TaruvaleGeyser1_initParams"));
+    const Json saved = Json::parse(settings[1]["value"]["TaruvaleGeyser1_initParams"]["value"].get<std::string>());
+    EXPECT_EQ(saved["coordinateY"], 2.5);
+    EXPECT_EQ(saved["scaleX"], 4.0);
+    EXPECT_EQ(saved["uid"], "TaruvaleGeyser1");
+    EXPECT_EQ(placed[0]["value"]["position"][1], -10.0);
+    EXPECT_EQ(placed[1]["value"]["position"][1], 2.5) << "moved at once";
+    EXPECT_EQ(placed[1]["value"]["scale"], Json::parse("[4.0, 4.0, 4.0]"));
+    EXPECT_EQ(r.report["settings"]["unlock-stopped"]["value"], 0) << "Save resets the unlock";
+}
+
 TEST(Scenario, SameSeedSameOutputsByteForByte) {
     Workspace ws;
     auto run_demo = [&](const std::string& out) {
