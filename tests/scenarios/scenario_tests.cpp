@@ -289,6 +289,13 @@ TEST(Scenario, ATourVisitorLooksAimsAndWalksOutOfTheViewingArea) {
     const auto errors = r.of_type("error");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0]["text"].get<std::string>().find("aim \"Nothing\""), std::string::npos);
+
+    // Demo mode shows the object's viewing point at the start coordinate, where the
+    // phone stands: the camera is right above it.
+    const Json heading = r.probes("TaruvaleGeyser1:LBARObjectNew").at(0)["value"]["heading"];
+    EXPECT_NEAR(heading[0].get<double>(), 0, 0.01);
+    EXPECT_NEAR(heading[1].get<double>(), -1, 0.01);
+    EXPECT_NEAR(heading[2].get<double>(), 0, 0.01);
 }
 
 TEST(Scenario, LeavingTheViewingAreaStopsTheTourAndUnlockLetsItGoOn) {
