@@ -63,14 +63,7 @@ LBARObjectNew* LBARDebugBase::target_component() const {
 }
 
 std::optional<LBARObjectParameters> LBARDebugBase::read_record(const std::string& key) const {
-    const auto text = engine().settings().get_text(key);
-    if (!text) return std::nullopt;
-    try {
-        return record_from_json<LBARObjectParameters>(*text);
-    } catch (const JsonError& e) {
-        log().error(type_name() + ": " + key + ": " + e.what());
-        return std::nullopt;
-    }
+    return read_stored_parameters(engine(), key, type_name());
 }
 
 // ---- start and the GPS display

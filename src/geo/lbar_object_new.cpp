@@ -8,14 +8,7 @@
 namespace lbar::geo {
 
 std::optional<LBARObjectParameters> LBARObjectNew::read_record(const std::string& key) const {
-    const auto text = engine().settings().get_text(key);
-    if (!text) return std::nullopt;
-    try {
-        return record_from_json<LBARObjectParameters>(*text);
-    } catch (const JsonError& e) {
-        log().error("LBARObjectNew " + uid + ": " + key + ": " + e.what());
-        return std::nullopt;
-    }
+    return read_stored_parameters(engine(), key, "LBARObjectNew " + uid);
 }
 
 void LBARObjectNew::start() {

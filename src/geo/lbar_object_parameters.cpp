@@ -4,7 +4,9 @@
 
 #include "geo/lbar_global_settings.h"
 #include "platform/math.h"
+#include "platform/engine.h"
 #include "platform/object.h"
+#include "platform/settings_store.h"
 
 namespace lbar::geo {
 
@@ -54,6 +56,18 @@ glm::vec3 LBARObjectParameters::targetScale() {
 std::string LBARObjectParameters::ToString(const Culture& culture) const {
     return uid + "," + (coordsOnly ? "True" : "False") + " lat:" + culture.format(targetLatitude) +
            " lon:" + culture.format(targetLongitude) + " coordy:" + culture.format(coordinateY);
+}
+
+std::optional<LBARObjectParameters> read_stored_parameters(const Engine& engine, const std::string& key,
+                                                           const std::string& reader) {
+    const auto text = engine.settings().get_text(key);
+    if (!text) return std::nullopt;
+    try {
+        return record_from_json<LBARObjectParameters>(*text);
+    } catch (const JsonError& e) {
+        engine.log().error(reader + ": " + key + ": " + e.what());
+        return std::nullopt;
+    }
 }
 
 }  // namespace lbar::geo

@@ -2,6 +2,7 @@
 // Where one geo-anchored object stands, how it is turned and scaled, and where and for
 // how long it may be viewed. Stored as JSON per object in the settings store, edited in
 // the setup panel, and carried by each quest marker as its config.
+#include <optional>
 #include <string>
 
 #include <glm/vec3.hpp>
@@ -10,6 +11,7 @@
 #include "platform/json_record.h"
 
 namespace lbar {
+class Engine;
 class GameObject;
 }
 
@@ -59,6 +61,12 @@ struct LBARObjectParameters {
 
     std::string ToString(const Culture& culture = Culture::invariant()) const;
 };
+
+// The record stored as JSON under a settings key: none when the key is missing or
+// holds no readable record (the reason then goes to the log at error level, with who
+// was reading).
+std::optional<LBARObjectParameters> read_stored_parameters(const Engine& engine, const std::string& key,
+                                                           const std::string& reader);
 
 }  // namespace lbar::geo
 
