@@ -95,15 +95,19 @@ int quarter_turns(const GameObject& o) {
 Texture turn_quarters(const Texture& t, int turns) {
     const int w = t.width();
     const int h = t.height();
+    const auto channels = static_cast<std::size_t>(t.channels());
     Texture out(turns % 2 ? h : w, turns % 2 ? w : h, t.format());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+    // Straight copies of whole pixels: this runs on every rendered frame of a camera feed.
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* src = t.row(y);
+        for (int x = 0; x < w; ++x, src += channels) {
             int nx = x, ny = y;
             if (turns == 1) { nx = h - 1 - y; ny = x; }
             if (turns == 2) { nx = w - 1 - x; ny = h - 1 - y; }
             if (turns == 3) { nx = y; ny = w - 1 - x; }
-            out.set_pixel(nx, ny, t.get_pixel(x, y));
+            std::copy_n(src, channels, out.row(ny) + static_cast<std::size_t>(nx) * channels);
         }
+    }
     return out;
 }
 
