@@ -4,7 +4,7 @@
 
 #include "platform/engine.h"
 #include "platform/render/render_components.h"
-#include "platform/ui/aspect_ratio_fitter.h"
+#include "platform/ui/ratio_fitter.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/widgets.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ui/ui_system.h"
 
-#include "platform/ui/aspect_ratio_fitter.h"
+#include "platform/ui/ratio_fitter.h"
 
 #include <algorithm>
 #include <cmath>
