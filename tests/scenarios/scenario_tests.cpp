@@ -341,18 +341,22 @@ TEST(Scenario, ACalibrationTypedIntoTheSetupPanelIsStoredAndMovesTheObject) {
 }
 
 TEST(Scenario, SameSeedSameOutputsByteForByte) {
+    // The same output folder each time (its path shows in the outputs), emptied in
+    // between so that the second run starts on a fresh phone too.
     Workspace ws;
-    auto run_demo = [&](const std::string& out) {
-        const auto r = run_lbar({"run", "--out", (ws.path() / out).string(), "--quiet"}, ws.path() / out);
+    const auto out = ws.path() / "out";
+    auto run_demo = [&] {
+        std::filesystem::remove_all(out);
+        const auto r = run_lbar({"run", "--out", out.string(), "--quiet"}, out);
         EXPECT_EQ(r.exit_code, 0) << r.err;
-        std::ifstream in(ws.path() / out / "events.jsonl", std::ios::binary);
+        std::ifstream in(out / "events.jsonl", std::ios::binary);
         std::ostringstream ss;
         ss << in.rdbuf();
         return ss.str();
     };
-    const std::string a = run_demo("a");
+    const std::string a = run_demo();
     EXPECT_GT(a.size(), 1000u);
-    EXPECT_EQ(a, run_demo("b"));
+    EXPECT_EQ(a, run_demo());
 }
 
 TEST(Scenario, TheBuiltInDemoRunsAndSaysWhereItsOutputsAre) {
