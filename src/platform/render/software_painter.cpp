@@ -1,5 +1,7 @@
 #include "platform/render/software_painter.h"
 
+#include "platform/render/row_bands.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -83,17 +85,20 @@ void SoftwarePainter::draw_texture(const Rect& dest, const Texture& tex, const R
         constexpr int D = decltype(dst_channels)::value;
         sampling::with_channels(tex, [&](auto src_channels) {
             const sampling::Sampler<decltype(src_channels)::value, TextureWrap::Clamp> sampler(tex);
-            for (int j = 0; j < box.height; ++j) {
-                const float v = v0 + step_v * static_cast<float>(j);
-                std::uint8_t* px = screen_.row(box.y + j) + static_cast<std::size_t>(box.x) * D;
-                for (int i = 0; i < box.width; ++i, px += D) {
-                    const sampling::Rgba t = sampler.sample(u0 + step_u * static_cast<float>(i), v, filter);
-                    const int a = sampling::div255(t.a * ta);
-                    if (a == 0) continue;
-                    sampling::blend_over<D>(px, sampling::div255(t.r * tr), sampling::div255(t.g * tg),
-                                            sampling::div255(t.b * tb), a);
+            // Rows are independent: a large picture (a camera feed) is drawn in bands.
+            for_row_bands(box.height, box.width, [&](int first, int end) {
+                for (int j = first; j < end; ++j) {
+                    const float v = v0 + step_v * static_cast<float>(j);
+                    std::uint8_t* px = screen_.row(box.y + j) + static_cast<std::size_t>(box.x) * D;
+                    for (int i = 0; i < box.width; ++i, px += D) {
+                        const sampling::Rgba t = sampler.sample(u0 + step_u * static_cast<float>(i), v, filter);
+                        const int a = sampling::div255(t.a * ta);
+                        if (a == 0) continue;
+                        sampling::blend_over<D>(px, sampling::div255(t.r * tr), sampling::div255(t.g * tg),
+                                                sampling::div255(t.b * tb), a);
+                    }
                 }
-            }
+            });
         });
     });
 }
