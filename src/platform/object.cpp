@@ -166,10 +166,8 @@ Component& GameObject::add_component(std::type_index type) {
 
 void GameObject::attach_component(std::unique_ptr<Component> c) {
     c->owner_ = this;
-    Component& ref = *c;
     components_.push_back(std::move(c));
     if (active_in_hierarchy_) engine_->awaken(*this);
-    (void)ref;
 }
 
 int GameObject::send_message(std::string_view operation, const Value& argument) {

@@ -50,9 +50,9 @@ void FrameRenderer::render() {
     const Screen& screen = engine_.device().screen();
     if (target_.width() != screen.width || target_.height() != screen.height)
         target_.resize(screen.width, screen.height);
-    target_.clear_depth();
     draw_background();
     draw_ui(UiLayer::BehindScene);
+    // The 3D content is drawn over whatever the background left in the depth buffer.
     target_.clear_depth();
     draw_meshes();
     draw_sprites();
