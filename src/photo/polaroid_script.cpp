@@ -4,6 +4,7 @@
 
 #include "platform/engine.h"
 #include "platform/ui/widgets.h"
+#include "shell/display_utilities.h"
 
 namespace lbar::photo {
 
@@ -25,9 +26,13 @@ void PolaroidScript::start() {
 }
 
 void PolaroidScript::InitTransforms() {
-    startPosition = game_object().local_position();
-    startRotation = game_object().local_rotation();
-    startScale = game_object().local_scale();
+    GameObject& card = game_object();
+    startPosition = card.local_position();
+    startRotation = card.local_rotation();
+    // A card that bounces in is still mid-bounce in its first frame when its bounce
+    // runs first; its resting size is the one the bounce ends on.
+    const auto* bounce = card.get_component<shell::AnimateObject>();
+    startScale = bounce && bounce->started() ? bounce->initScale : card.local_scale();
 }
 
 void PolaroidScript::take_pose(const Vec3& position, const Quat& rotation, const Vec3& scale) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "photo/polaroid_script.h"
+#include "shell/display_utilities.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/widgets.h"
 #include "support/engine_fixture.h"
@@ -104,6 +105,51 @@ TEST_F(PolaroidTest, ResetPhotoFastRestsTheCardButKeepsItInFront) {
     EXPECT_EQ(card().local_position(), Vec3(50, -20, 0));
     EXPECT_EQ(card().local_scale(), Vec3(1, 1, 1));
     EXPECT_EQ(card().sibling_index(), 3);
+}
+
+// A card that bounces in when it is shown, as the photo components show it: the
+// resting pose is the one the bounce-in ends on, whichever component runs first.
+TEST(PolaroidWithBounce, ZoomingInAndOutReturnsToTheSizeTheBounceEndsOn) {
+    for (const bool bounce_first : {true, false}) {
+        SCOPED_TRACE(bounce_first ? "bounce before polaroid" : "polaroid before bounce");
+        testing::EngineFixture f;
+        f.engine->activate_scene_now("Start");
+        auto& canvas = f.engine->create_object("Canvas");
+        canvas.add_component<Canvas>();
+        auto& enlarged = f.engine->create_object("Enlarged", &canvas);
+        enlarged.set_local_scale({1.3f, 1.3f, 1.3f});
+        auto& card = f.engine->create_object("Card", &canvas);
+        card.set_active(false);
+        card.set_local_scale({0.8f, 0.8f, 0.8f});
+        shell::AnimateObject* bounce = nullptr;
+        PolaroidScript* polaroid = nullptr;
+        if (bounce_first) bounce = &card.add_component<shell::AnimateObject>();
+        polaroid = &card.add_component<PolaroidScript>();
+        if (!bounce_first) bounce = &card.add_component<shell::AnimateObject>();
+        bounce->animSpeed = 2;
+        polaroid->photoEnlargedTransform = enlarged.ref();
+        f.frames(1);
+        card.set_active(true);
+        bounce->Animate("bounce-in");
+        f.frames(1);
+        EXPECT_LT(card.local_scale().x, 0.2f) << "the bounce has begun";
+        EXPECT_EQ(polaroid->startScale, Vec3(0.8f, 0.8f, 0.8f));
+        f.frames(40);
+        ASSERT_EQ(card.local_scale(), Vec3(0.8f, 0.8f, 0.8f)) << "the bounce has ended";
+        polaroid->ToggleZoom(true);
+        EXPECT_EQ(card.local_scale(), Vec3(1.3f, 1.3f, 1.3f));
+        polaroid->ToggleZoom(true);
+        EXPECT_EQ(card.local_scale(), Vec3(0.8f, 0.8f, 0.8f));
+        // The glide back aims at the same size; a second bounce keeps it.
+        polaroid->ToggleZoom(false);
+        polaroid->ToggleZoom(false);
+        EXPECT_EQ(polaroid->transformToScale, Vec3(0.8f, 0.8f, 0.8f));
+        bounce->Animate("bounce-in");
+        f.frames(60 * 5);
+        EXPECT_NEAR(card.local_scale().x, 0.8f, 1e-4f);
+        polaroid->ResetPhoto(true);
+        EXPECT_EQ(card.local_scale(), Vec3(0.8f, 0.8f, 0.8f));
+    }
 }
 
 }  // namespace
