@@ -13,6 +13,12 @@ RunResult run_photo_onb(const Workspace& ws, const std::string& name, std::vecto
     return run_lbar(args, ws.path() / "out");
 }
 
+std::vector<std::string> scenes_of(const RunResult& r) {
+    std::vector<std::string> out;
+    for (const auto& e : r.of_type("scene")) out.push_back(e["name"]);
+    return out;
+}
+
 float scale_x(const Json& probe) { return probe["value"]["scale"][0].get<float>(); }
 
 TEST(PhotoOnboarding, TheCardComesBackToItsSizeAfterAZoomInAndOut) {
@@ -31,6 +37,22 @@ TEST(PhotoOnboarding, TheCardComesBackToItsSizeAfterAZoomInAndOut) {
     EXPECT_EQ(polaroid["startScale"], Json::parse("[1.0, 1.0, 1.0]"));
     EXPECT_EQ(polaroid["zoomed"], false);
     EXPECT_FLOAT_EQ(scale_x(card[3]), 1) << "the next photo's card bounces in to the same size";
+}
+
+TEST(PhotoOnboarding, AfterTheOnboardingPlayLeadsIntoTheExperience) {
+    Workspace ws;
+    const auto r = run_photo_onb(ws, "photo_onb_onboarding.json");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.of_type("error").empty()) << r.of_type("error").at(0).dump();
+    EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
+    // The slides end on "LBARIntro"; its Play goes on the way the intro's does.
+    EXPECT_EQ(scenes_of(r), (std::vector<std::string>{"StartContinue", "Onboarding", "LBARIntro", "InitLBARScene",
+                                                      "AR-pelmarvoy"}));
+    const Json play = r.probes("Canvas/Play").at(0)["value"];
+    EXPECT_EQ(play["activeInHierarchy"], true);
+    EXPECT_EQ(play["interactable"], true);
+    EXPECT_EQ(r.report["settings"]["onboardingfinished"]["value"], 1);
+    EXPECT_EQ(r.report["settings"]["LBARScene"]["value"], "ARGame");
 }
 
 }  // namespace
