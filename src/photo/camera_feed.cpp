@@ -56,10 +56,12 @@ void ARVideoFeedController::SetActiveCamera(const std::shared_ptr<CameraTexture>
 }
 
 void ARVideoFeedController::SwitchCamera() {
-    if (activeCameraTexture == frontCameraTexture && backCameraTexture)
-        SetActiveCamera(backCameraTexture);
-    else if (frontCameraTexture)
-        SetActiveCamera(frontCameraTexture);
+    const auto& other = activeCameraTexture == frontCameraTexture ? backCameraTexture : frontCameraTexture;
+    // With one camera (or only one texture made) there is nothing to switch to, and
+    // restarting the same camera would drop its picture to the placeholder for a while.
+    if (!other || other == activeCameraTexture) return;
+    if (activeCameraTexture && other->device_name() == activeCameraTexture->device_name()) return;
+    SetActiveCamera(other);
 }
 
 void ARVideoFeedController::show_picture() const {

@@ -149,5 +149,43 @@ TEST(CamAndFlip, TheFirstCameraTexturesAMeshThatCanBeTurnedInsideOut) {
     EXPECT_EQ(renderer.mainTexture->width(), 640) << "the live picture, once it arrives";
 }
 
+// With a single camera, or a feed that opened only one, there is nothing to switch
+// to: the picture stays live instead of restarting to the placeholder.
+TEST_F(CameraFeedTest, SwitchingWithNothingToSwitchToKeepsThePicture) {
+    struct Case {
+        const char* what;
+        std::vector<CameraDevice> cameras;
+        int kind;  // 0 the full feed, 1 the fitted back feed, 2 the front feed
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"one camera", {camera("Only", 640, 480, 90)}, 0, "Only"},
+        {"back feed", {camera("Back", 640, 480, 90), camera("Front", 640, 480, 270)}, 1, "Back"},
+        {"front feed", {camera("Back", 640, 480, 90), camera("Front", 640, 480, 270)}, 2, "Front"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.device.set_camera_devices(c.cameras);
+        ARVideoFeedController* feed = nullptr;
+        if (c.kind == 0) feed = &make_feed<ARVideoFeedController>();
+        if (c.kind == 1) feed = &make_feed<ARVideoFeedControllerAF>();
+        if (c.kind == 2) feed = &make_feed<GrabCameraTexture>();
+        f.frames(5);
+        const auto shown = feed->activeCameraTexture;
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(shown->width(), 640);
+        feed->SwitchCamera();
+        f.frames(1);
+        EXPECT_EQ(feed->activeCameraTexture, shown);
+        EXPECT_EQ(feed->activeCameraDevice.name, c.shown);
+        EXPECT_TRUE(shown->is_playing());
+        EXPECT_EQ(shown->width(), 640) << "not restarted";
+        EXPECT_EQ(image().get_component<RawImage>()->texture->width(), 640) << "the live picture stays";
+        f.engine->destroy(feed->game_object());
+        f.engine->destroy(image().parent() ? *image().parent() : image());
+        f.frames(1);
+    }
+}
+
 }  // namespace
 }  // namespace lbar::photo

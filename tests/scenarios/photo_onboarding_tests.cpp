@@ -2,6 +2,7 @@
 // phone with a single camera, run by the real lbar binary.
 #include <gtest/gtest.h>
 
+#include "platform/png.h"
 #include "scenarios/scenario_harness.h"
 
 namespace lbar::scenario_test {
@@ -53,6 +54,44 @@ TEST(PhotoOnboarding, AfterTheOnboardingPlayLeadsIntoTheExperience) {
     EXPECT_EQ(play["interactable"], true);
     EXPECT_EQ(r.report["settings"]["onboardingfinished"]["value"], 1);
     EXPECT_EQ(r.report["settings"]["LBARScene"]["value"], "ARGame");
+}
+
+TEST(PhotoOnboarding, SwitchOnAOneCameraPhoneKeepsThePicture) {
+    Workspace ws;
+    const auto data = ws.path() / "data";
+    const auto r = run_photo_onb(ws, "photo_onb_one_camera.json", {"--data", data.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.of_type("error").empty());
+    EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
+    const auto feed = r.probes("FeedCanvas/CameraFeed:ARVideoFeedController");
+    ASSERT_EQ(feed.size(), 2u);
+    EXPECT_EQ(feed[0]["value"]["activeCameraTexture"]["width"], 1280);
+    const Json after = feed[1]["value"];
+    EXPECT_EQ(after["activeCameraDevice"]["name"], "Back Camera");
+    EXPECT_EQ(after["activeCameraTexture"], feed[0]["value"]["activeCameraTexture"]) << "not restarted";
+    // The photo taken right after the tap shows the camera's colour bars, not the
+    // placeholder grey of a camera that is starting again.
+    std::string why;
+    const auto photo = load_png_file(data / "release_best_image.png", &why);
+    ASSERT_TRUE(photo) << why;
+    int cyan = 0;
+    for (int y = 0; y < photo->height(); ++y)
+        for (int x = 0; x < photo->width(); ++x) {
+            const Color32 c = photo->get_pixel(x, y);
+            cyan += c.r < 60 && c.g > 200 && c.b > 200;
+        }
+    EXPECT_GT(cyan, 10000);
+
+    // With two cameras the same button shows the other one.
+    const auto two = ws.write("two.json", R"({"start_scene": "A00VisitorCentreImageOverlay", "duration": 1.0,
+        "events": [{"at": 0.5, "click": "Canvas/SwitchCameraButton"},
+                   {"at": 0.6, "probe": "FeedCanvas/CameraFeed:ARVideoFeedController"}]})");
+    const auto r2 = run_lbar({"run", two.string(), "--out", (ws.path() / "out2").string(), "--quiet"},
+                             ws.path() / "out2");
+    ASSERT_EQ(r2.exit_code, 0) << r2.err;
+    EXPECT_TRUE(r2.of_type("error").empty());
+    EXPECT_EQ(r2.probes("FeedCanvas/CameraFeed:ARVideoFeedController").at(0)["value"]["activeCameraDevice"]["name"],
+              "Front Camera");
 }
 
 }  // namespace
