@@ -15,9 +15,9 @@ void LBARObjectNew::start() {
     Engine& e = engine();
     if (GameObject* cam = e.find("ARCamera")) arCamera = cam->ref();
     SettingsStore& store = e.settings();
-    // A stored record that does not read (an older build wrote numbers it could not
-    // read back as null) is passed over, so that the object is still placed; the text
-    // stays for whoever mends it.
+    // A stored record that does not read (an older build stored numbers beyond the
+    // float range as null) is passed over, so that the object is still placed; the
+    // text stays for whoever mends it.
     if (store.has(InitParamsKey())) {
         if (auto rec = read_record(InitParamsKey())) {
             InitWithParams(*rec);
@@ -36,7 +36,7 @@ void LBARObjectNew::start() {
             InitWithParams(*rec);
             return;
         }
-        log().warning("LBARObjectNew " + uid + ": placed as authored instead of by " + InitDeafaultParamsKey());
+        log().warning("LBARObjectNew " + uid + ": placed at its own coordinates instead of by " + InitDeafaultParamsKey());
         write_default = false;
     }
     if (objectLatitude == 0 || objectLongitude == 0) {

@@ -235,8 +235,8 @@ TEST_F(GeoObjectTest, ARecordWithNullNumbersFromAnOlderBuildFallsBackToTheNextSo
     const Case cases[] = {
         {"params bad, defaults good", true, true, false, defaults_lat, "instead of U_initParams"},
         {"params bad, no defaults", true, false, false, own_lat, "instead of U_initParams"},
-        {"no params, defaults bad", false, true, true, own_lat, "placed as authored instead of by U_initDefaultParams"},
-        {"both bad", true, true, true, own_lat, "placed as authored instead of by U_initDefaultParams"},
+        {"no params, defaults bad", false, true, true, own_lat, "placed at its own coordinates instead of by U_initDefaultParams"},
+        {"both bad", true, true, true, own_lat, "placed at its own coordinates instead of by U_initDefaultParams"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
