@@ -1,9 +1,11 @@
 #include "geo/lbar_debug.h"
 
+#include <limits>
 #include <stdexcept>
 
 #include "geo/lbar_global_settings.h"
 #include "geo/lbar_object_new.h"
+#include "geo/lbar_viewing_timer.h"
 #include "platform/engine.h"
 #include "platform/json_record.h"
 #include "platform/settings_store.h"
@@ -105,6 +107,25 @@ void LBARDebugBase::refresh_dropdown() {
 void LBARDebugBase::RegisterObject(const std::string& name) {
     registeredObjects.push_back(name);
     dropdownUpdated = false;
+    GameObject* o = engine().find(name);
+    if (!o) return;
+    registeredRefs.push_back(o->ref());
+    // A form the scene shows from the start (the demo panel) holds the time as well.
+    if (form_open())
+        if (auto* timer = o->get_component<LBARViewingTimer>()) timer->setupOpen = true;
+}
+
+bool LBARDebugBase::form_open() {
+    const GameObject* form = widget(SetupPanel, "SetupPanel");
+    return form && form->active_in_hierarchy();
+}
+
+// The author standing in front of an object with the form open is calibrating it,
+// not viewing it: the viewing time waits until the form is closed.
+void LBARDebugBase::hold_viewing_times(bool open) const {
+    for (const ObjectRef& ref : registeredRefs)
+        if (GameObject* o = ref.get())
+            if (auto* timer = o->get_component<LBARViewingTimer>()) timer->setupOpen = open;
 }
 
 // ---- the form
@@ -117,6 +138,7 @@ void LBARDebugBase::OpenSetupPanel(const std::string& /*targetObjectName: the dr
 
     set_shown(widget(SetupPanel, "SetupPanel"), true);
     set_shown(widget(ToolbarPanel, "ToolbarPanel"), false);
+    hold_viewing_times(true);
     widget(GPSLat, "GPSLat");
     widget(GPSLon, "GPSLon");
     show_demo_start();
@@ -134,11 +156,10 @@ void LBARDebugBase::OpenSetupPanel(const std::string& /*targetObjectName: the dr
         return;
     }
 
-    const SettingsStore& store = engine().settings();
-    std::string key = script->InitParamsKey();
-    if (!store.has(key)) key = script->InitDeafaultParamsKey();
-    if (!store.has(key)) return;  // the form keeps what it showed
-    if (auto record = read_record(key)) fill_form(*record);
+    // An unreadable parameter key shows the defaults, which the object stands by then.
+    auto record = read_record(script->InitParamsKey());
+    if (!record) record = read_record(script->InitDeafaultParamsKey());
+    if (record) fill_form(*record);  // else the form keeps what it showed
 }
 
 void LBARDebugBase::fill_form(LBARObjectParameters record) {
@@ -173,18 +194,32 @@ void LBARDebugBase::Save() {
     // A fresh record: what the form does not edit (coordsOnly, photoFocusHeight) stays off.
     LBARObjectParameters p(script->uid);
     const Culture& c = engine().culture();
-    auto read_double = [&](ObjectRef& ref, std::string_view name, double& out) {
-        const auto v = c.parse_double(typed_text(required(ref, name), name));
-        if (v) out = *v;
-        return v.has_value();
+    // Only what can be stored and read back is taken: a float beyond the float range
+    // would be stored as null, and a latitude beyond 90 degrees is a mistyped one (a
+    // point groups digits in a comma culture: "48.855775" reads as 48855775 there).
+    auto refused = [&](std::string_view name, const std::string& text, const std::string& range) {
+        log().warning(type_name() + ".Save: " + std::string(name) + ": \"" + text + "\" is not a number " +
+                      range + " in " + c.name);
+        return false;
+    };
+    auto read_double = [&](ObjectRef& ref, std::string_view name, double bound, double& out) {
+        const std::string& text = typed_text(required(ref, name), name);
+        const auto v = c.parse_double_in(text, -bound, bound);
+        if (!v) return refused(name, text, "from " + c.format(-bound) + " to " + c.format(bound));
+        out = *v;
+        return true;
     };
     auto read_float = [&](ObjectRef& ref, std::string_view name, float& out) {
-        const auto v = c.parse_float(typed_text(required(ref, name), name));
-        if (v) out = *v;
-        return v.has_value();
+        constexpr float max = std::numeric_limits<float>::max();
+        const std::string& text = typed_text(required(ref, name), name);
+        const auto v = c.parse_float_in(text, -max, max);
+        if (!v) return refused(name, text, "of the float range");
+        out = *v;
+        return true;
     };
-    bool ok = read_double(TargetLat, "TargetLat", p.targetLatitude) &&
-              read_double(TargetLon, "TargetLon", p.targetLongitude) &&
+    constexpr double kLatitudes = 90, kLongitudes = 180;
+    bool ok = read_double(TargetLat, "TargetLat", kLatitudes, p.targetLatitude) &&
+              read_double(TargetLon, "TargetLon", kLongitudes, p.targetLongitude) &&
               read_float(CoordinateY, "CoordinateY", p.coordinateY) &&
               read_float(InitialRotationAxisX, "InitialRotationAxisX", p.initialRotationX) &&
               read_float(InitialRotationAxisY, "InitialRotationAxisY", p.initialRotationY) &&
@@ -198,8 +233,8 @@ void LBARDebugBase::Save() {
             toggle_of(required(ToggleLocation, "ToggleLocation"), "ToggleLocation").is_on;
         // With the restriction off the viewing fields may hold anything: they are not read.
         if (p.viewingLocationsRestrictionEnabled)
-            ok = read_double(ViewingLat, "ViewingLat", p.viewingLocationLatitude) &&
-                 read_double(ViewingLon, "ViewingLon", p.viewingLocationLongitude) &&
+            ok = read_double(ViewingLat, "ViewingLat", kLatitudes, p.viewingLocationLatitude) &&
+                 read_double(ViewingLon, "ViewingLon", kLongitudes, p.viewingLocationLongitude) &&
                  read_float(ViewingRadius, "ViewingRadius", p.viewingLocationRadius);
     }
     if (ok) {
@@ -216,6 +251,9 @@ void LBARDebugBase::Save() {
     // The edited object takes up the cleared unlock at once, when ResetValues applies the record.
     store.set_int("unlock-stopped", 0);
     script->ResetValues();
+    // Placed anew, the object is viewed from now on: the time spent before the Save,
+    // calibrating or not, no longer counts.
+    if (auto* timer = script->game_object().get_component<LBARViewingTimer>()) timer->RestartViewing();
 }
 
 void LBARDebugBase::ResetToDefault() {
@@ -227,6 +265,7 @@ void LBARDebugBase::ResetToDefault() {
 void LBARDebugBase::Close() {
     set_shown(widget(SetupPanel, "SetupPanel"), false);
     set_shown(widget(ToolbarPanel, "ToolbarPanel"), true);
+    hold_viewing_times(false);
 }
 
 void LBARDebugBase::CopyGPSCoordinates() {

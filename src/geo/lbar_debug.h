@@ -48,6 +48,9 @@ public:
     std::string targetObjectName;
     ObjectRef targetObject;  // the object last looked up by name (empty: not found)
     ObjectRef targetScript;  // the object whose LBARObjectNew is being edited
+    // The registered objects as found when they registered, so that opening and
+    // closing the form reach them without a search.
+    std::vector<ObjectRef> registeredRefs;
     static constexpr float updateInterval = 0.5f;  // seconds between GPS display updates
 
     void start() override;
@@ -85,6 +88,9 @@ protected:
 
 private:
     Routine gps_display();
+    // Tells the viewing timers of the registered objects whether the form is open.
+    void hold_viewing_times(bool open) const;
+    bool form_open();
     std::optional<LBARObjectParameters> read_record(const std::string& key) const;
 };
 

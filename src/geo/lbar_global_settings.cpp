@@ -197,24 +197,20 @@ void LBARGlobalSettings::SetARViewingCoordsForDemoMode(const std::string& scene_
     const SettingsStore& store = engine.settings();
     const std::string uid = store.get_text(scene_name).value_or("");
 
-    std::optional<std::string> stored;
+    // The record the scene's object will be placed by: an unreadable parameter key
+    // gives way to the default key there too.
+    std::optional<LBARObjectParameters> p;
     if (store.has(InitParamsKey(uid)))
-        stored = store.get_text(InitParamsKey(uid)).value_or("");
-    else if (store.has(InitDeafaultParamsKey(uid)))
-        stored = store.get_text(InitDeafaultParamsKey(uid)).value_or("");
-
-    if (stored) {
-        try {
-            const auto p = record_from_json<LBARObjectParameters>(*stored);
-            if (p.viewingLocationLatitude != 0.0 && p.viewingLocationLongitude != 0.0) {
-                demoStartLat = p.viewingLocationLatitude;
-                demoStartLon = p.viewingLocationLongitude;
-            } else if (p.targetLatitude != 0.0 && p.targetLongitude != 0.0) {
-                demoStartLat = p.targetLatitude;
-                demoStartLon = p.targetLongitude;
-            }
-        } catch (const JsonError& e) {
-            engine.log().error(e.what());
+        p = read_stored_parameters(engine, InitParamsKey(uid), "SetARViewingCoordsForDemoMode");
+    if (!p && store.has(InitDeafaultParamsKey(uid)))
+        p = read_stored_parameters(engine, InitDeafaultParamsKey(uid), "SetARViewingCoordsForDemoMode");
+    if (p) {
+        if (p->viewingLocationLatitude != 0.0 && p->viewingLocationLongitude != 0.0) {
+            demoStartLat = p->viewingLocationLatitude;
+            demoStartLon = p->viewingLocationLongitude;
+        } else if (p->targetLatitude != 0.0 && p->targetLongitude != 0.0) {
+            demoStartLat = p->targetLatitude;
+            demoStartLon = p->targetLongitude;
         }
     }
 

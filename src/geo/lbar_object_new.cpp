@@ -15,20 +15,29 @@ void LBARObjectNew::start() {
     Engine& e = engine();
     if (GameObject* cam = e.find("ARCamera")) arCamera = cam->ref();
     SettingsStore& store = e.settings();
+    // A stored record that does not read (an older build stored numbers beyond the
+    // float range as null) is passed over, so that the object is still placed; the
+    // text stays for whoever mends it.
     if (store.has(InitParamsKey())) {
-        if (auto rec = read_record(InitParamsKey())) InitWithParams(*rec);
-        return;
-    }
-    if (store.has(InitDeafaultParamsKey())) {
-        auto rec = read_record(InitDeafaultParamsKey());
-        if (!rec) return;
-        if (rec->coordsOnly) {
-            // Coordinates from the store; height, rotation and scale as authored.
-            rec = LBARObjectParameters(uid, game_object(), rec->targetLatitude, rec->targetLongitude);
-            store.set_text(InitDeafaultParamsKey(), record_to_json(*rec));
+        if (auto rec = read_record(InitParamsKey())) {
+            InitWithParams(*rec);
+            return;
         }
-        InitWithParams(*rec);
-        return;
+        log().warning("LBARObjectNew " + uid + ": placed by its default parameters instead of " + InitParamsKey());
+    }
+    bool write_default = true;
+    if (store.has(InitDeafaultParamsKey())) {
+        if (auto rec = read_record(InitDeafaultParamsKey())) {
+            if (rec->coordsOnly) {
+                // Coordinates from the store; height, rotation and scale as authored.
+                rec = LBARObjectParameters(uid, game_object(), rec->targetLatitude, rec->targetLongitude);
+                store.set_text(InitDeafaultParamsKey(), record_to_json(*rec));
+            }
+            InitWithParams(*rec);
+            return;
+        }
+        log().warning("LBARObjectNew " + uid + ": placed at its own coordinates instead of by " + InitDeafaultParamsKey());
+        write_default = false;
     }
     if (objectLatitude == 0 || objectLongitude == 0) {
         objectLatitude = e.location().latitude();
@@ -36,7 +45,7 @@ void LBARObjectNew::start() {
     }
     LBARObjectParameters rec(uid, game_object(), objectLatitude, objectLongitude);
     InitWithParams(rec);
-    store.set_text(InitDeafaultParamsKey(), record_to_json(rec));
+    if (write_default) store.set_text(InitDeafaultParamsKey(), record_to_json(rec));
 }
 
 float LBARObjectNew::camera_yaw() const {
@@ -62,7 +71,12 @@ void LBARObjectNew::InitWithParams(const LBARObjectParameters& initParams) {
 
 void LBARObjectNew::ResetValues() {
     if (!engine().settings().has(InitParamsKey())) return;
-    if (auto rec = read_record(InitParamsKey())) InitWithParams(*rec);
+    auto rec = read_record(InitParamsKey());
+    if (!rec) return;
+    // Locks taken for the old placement would hold the object where it stood before.
+    lockedPosition = Vec3(0);
+    lockedDistance = 0;
+    InitWithParams(*rec);
 }
 
 bool LBARObjectNew::check_viewing_area(const Vec3& camera) {
@@ -71,6 +85,10 @@ bool LBARObjectNew::check_viewing_area(const Vec3& camera) {
         heading = p.viewingPositionUnity() - camera;
         distance = glm::length(heading);
         locationIsValid = distance <= p.viewingLocationRadius;  // the boundary counts as inside
+    } else {
+        // Without the restriction every place is valid, also right after it was switched
+        // off outside the area.
+        locationIsValid = true;
     }
     if (locationIsValid) return true;
     if (!unlockRestrictions) {

@@ -16,7 +16,7 @@ void LBARViewingTimer::update() {
     if (!timeIsValid) return;
     // Looked up each frame rather than kept: it is a sibling that may go first.
     const LBARObjectNew* object = game_object().get_component<LBARObjectNew>();
-    if (!object || !object->objectInitParams) return;  // not placed: nothing is viewed
+    if (!object || !object->objectInitParams || setupOpen) return;  // not placed, or being calibrated: not viewed
     if (!appPaused) viewedSeconds += engine().time().delta_time;
 
     const LBARObjectParameters& p = *object->objectInitParams;

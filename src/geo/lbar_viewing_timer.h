@@ -20,6 +20,12 @@ public:
     bool appPaused = false;
     // False once the time ran out and the stop screen was asked for.
     bool timeIsValid = true;
+    // Set by the setup panel while its form is open: a site author calibrating is not
+    // viewing, so the time neither counts nor runs out.
+    bool setupOpen = false;
+
+    // From no seconds again: the object has been placed anew (a Save in the setup panel).
+    void RestartViewing() { viewedSeconds = 0; }
 
     void start() override;
     void update() override;

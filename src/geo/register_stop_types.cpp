@@ -48,7 +48,8 @@ void register_stop_types(TypeRegistry& types) {
     types.add<V>("LBARViewingTimer")
         .field("viewedSeconds", &V::viewedSeconds)
         .field("appPaused", &V::appPaused)
-        .field("timeIsValid", &V::timeIsValid);
+        .field("timeIsValid", &V::timeIsValid)
+        .field("setupOpen", &V::setupOpen);
     using L = LBARSceneLauncher;
     types.add<L>("LBARSceneLauncher")
         .field("tourScene", &L::tourScene)

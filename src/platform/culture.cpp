@@ -395,6 +395,18 @@ std::optional<float> Culture::parse_float(std::string_view text) const {
     return parse_number<float>(*this, text);
 }
 
+std::optional<double> Culture::parse_double_in(std::string_view text, double lo, double hi) const {
+    const auto v = parse_double(text);
+    if (!v || !(*v >= lo && *v <= hi)) return std::nullopt;
+    return v;
+}
+
+std::optional<float> Culture::parse_float_in(std::string_view text, float lo, float hi) const {
+    const auto v = parse_float(text);
+    if (!v || !(*v >= lo && *v <= hi)) return std::nullopt;
+    return v;
+}
+
 std::string Culture::format(double v) const { return format_number(*this, v, 15); }
 std::string Culture::format(float v) const { return format_number(*this, v, 7); }
 

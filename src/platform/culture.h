@@ -25,6 +25,10 @@ struct Culture {
     // exponent and the currency symbol. Empty on text that is not such a number.
     std::optional<double> parse_double(std::string_view text) const;
     std::optional<float> parse_float(std::string_view text) const;
+    // The same, empty also outside [lo, hi] (bounds included). NaN is never inside, and
+    // a text beyond the type's range, which parses as infinity, is not inside finite bounds.
+    std::optional<double> parse_double_in(std::string_view text, double lo, double hi) const;
+    std::optional<float> parse_float_in(std::string_view text, float lo, float hi) const;
 
     // Default text form: shortest round trip, this culture's decimal separator,
     // no group separators, exponent form ("1E+20") for very large or small values.

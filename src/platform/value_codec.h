@@ -18,6 +18,9 @@
 namespace lbar {
 
 [[noreturn]] void throw_kind_mismatch(const char* expected, const Value& got);
+// The float a JSON number gives; throws JsonError for one beyond the float range,
+// which would be infinity: a value that cannot be written back.
+float float_from_number(double d);
 
 template <class T, class Enable = void>
 struct ValueCodec;  // specialised below; records specialise it through RecordSchema
@@ -54,7 +57,7 @@ struct ValueCodec<float> {
     static Value write(float f) { return f; }
     static void read(const Value& v, float& out) {
         if (!v.is_number()) throw_kind_mismatch("number", v);
-        out = static_cast<float>(v.as_double());
+        out = float_from_number(v.as_double());
     }
 };
 
@@ -167,7 +170,7 @@ struct VecCodec {
         for (int i = 0; i < N; ++i) {
             const Value& e = v.as_array()[static_cast<std::size_t>(i)];
             if (!e.is_number()) throw_kind_mismatch("number", e);
-            out[i] = static_cast<float>(e.as_double());
+            out[i] = float_from_number(e.as_double());
         }
     }
 };

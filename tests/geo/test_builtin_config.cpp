@@ -246,18 +246,36 @@ TEST_F(BuiltinConfigTest, WithoutAStoredRecordTheDemoStartStaysAndIsStillLogged)
     EXPECT_TRUE(f.errors().empty());
 }
 
-TEST_F(BuiltinConfigTest, AStoredTextThatDoesNotParseKeepsTheDemoStart) {
+TEST_F(BuiltinConfigTest, AStoredTextThatDoesNotParseGivesWayToTheDefaultsElseKeepsTheDemoStart) {
+    // As the scene's object is placed: an unreadable parameter key gives way to the defaults.
     G::GetInstance();
     const GeoPoint demo = demo_coordinate();
-    for (const char* bad : {"{not json", R"({"viewingLocationLatitude":"48"})", ""}) {
+    const GeoPoint defaults = builtin_default_rows()[0].viewing;
+    for (const char* bad : {"{not json", R"({"viewingLocationLatitude":"48"})", "", R"({"scaleX":null})"}) {
         SCOPED_TRACE(bad);
         f.lines.clear();
+        G::demoStartLat = demo.lat;
+        G::demoStartLon = demo.lon;
         f.settings->set_text("ComparisonChart1_initParams", bad);
+        G::SetARViewingCoordsForDemoMode("P03Panorama");
+        EXPECT_EQ(G::demoStartLat, defaults.lat);
+        EXPECT_EQ(G::demoStartLon, defaults.lon);
+        ASSERT_EQ(f.errors().size(), 1u);
+        EXPECT_NE(f.errors()[0].find("ComparisonChart1_initParams"), std::string::npos) << f.errors()[0];
+        EXPECT_EQ(info_lines(), demo_lines(defaults.lat, defaults.lon));
+
+        // Both keys unreadable: no anchor, the demo start stays.
+        f.lines.clear();
+        G::demoStartLat = demo.lat;
+        G::demoStartLon = demo.lon;
+        const auto kept = f.settings->get_text("ComparisonChart1_initDefaultParams");
+        f.settings->set_text("ComparisonChart1_initDefaultParams", bad);
         G::SetARViewingCoordsForDemoMode("P03Panorama");
         EXPECT_EQ(G::demoStartLat, demo.lat);
         EXPECT_EQ(G::demoStartLon, demo.lon);
-        EXPECT_EQ(f.errors().size(), 1u);
+        EXPECT_EQ(f.errors().size(), 2u);
         EXPECT_EQ(info_lines(), demo_lines(demo.lat, demo.lon));
+        f.settings->set_text("ComparisonChart1_initDefaultParams", *kept);
     }
 }
 

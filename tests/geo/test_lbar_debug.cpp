@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 #include "geo/lbar_debug.h"
 #include "geo/lbar_global_settings.h"
 #include "geo/lbar_object_new.h"
+#include "geo/lbar_viewing_timer.h"
 #include "geo/register_setup_types.h"
 #include "platform/json_record.h"
 #include "platform/settings_store.h"
@@ -454,6 +456,123 @@ TEST_F(LBARDebugTest, SavingClearsTheUnlockSoTheObjectStopsTheExperienceNextFram
     EXPECT_TRUE(b.unlockRestrictions) << "other objects take the flag up when next applied";
     f.frames(1);
     EXPECT_EQ(f.engine->active_scene_name(), "StopLBARScene");
+}
+
+TEST_F(LBARDebugTest, SaveRefusesNumbersThatCannotBeStoredAndReadBack) {
+    panel();
+    auto& a = object("A");
+    f.frames(1);
+    const Vec3 position = a.game_object().position();
+    struct Case {
+        const char* locale;
+        const char* field;
+        const char* text;
+        bool location;  // the location restriction on, so that its fields are read
+    };
+    for (const Case c : {Case{"en-US", "ScaleX", "1e39", false}, Case{"en-US", "CoordinateY", "-1e39", false},
+                         Case{"en-US", "InitialRotationAxisY", "Infinity", false},
+                         Case{"en-US", "LockDirectionChange", "NaN", false},
+                         Case{"en-US", "ViewingRadius", "1e39", true}, Case{"en-US", "ViewingTime", "1e39", false},
+                         Case{"en-US", "TargetLat", "90.5", false}, Case{"en-US", "TargetLon", "-180.01", false},
+                         Case{"en-US", "ViewingLat", "-91", true}, Case{"en-US", "ViewingLon", "181", true},
+                         // The point groups digits in these cultures: 48855775 and 2295668.
+                         Case{"de-DE", "TargetLat", "48.855775", false}, Case{"de-DE", "TargetLon", "2.295668", false},
+                         Case{"de-DE", "ViewingLat", "48.855775", true}, Case{"fr-FR", "TargetLat", "48.855775", false}}) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.field + " " + c.text);
+        f.device.set_culture(Culture::from_name(c.locale));
+        f.lines.clear();
+        open("Object A");
+        set_toggle(*f.engine, w("ToggleLocation"), c.location);
+        set_toggle(*f.engine, w("ToggleTime"), true);
+        for (const char* name : {"ViewingLat", "ViewingLon", "ViewingRadius", "ViewingTime"}) type(name, "1");
+        type(c.field, c.text);
+        click("SetupSave");
+        EXPECT_EQ(shown("ValidationStatusText"), "Error reading values");
+        EXPECT_FALSE(f.settings->has("A_initParams"));
+        EXPECT_EQ(a.game_object().position(), position);
+        EXPECT_TRUE(f.logged(LogLevel::Warning, std::string("LBARDebug.Save: ") + c.field + ": \"" + c.text + "\""));
+    }
+
+    // The bounds themselves, the largest float and a comma latitude are stored.
+    f.device.set_culture(Culture::from_name("de-DE"));
+    open("Object A");
+    set_toggle(*f.engine, w("ToggleLocation"), true);
+    type("TargetLat", "-90");
+    type("TargetLon", "180");
+    type("ViewingLat", "48,855775");
+    type("ScaleX", "3,4028235e38");
+    click("SetupSave");
+    EXPECT_EQ(shown("ValidationStatusText"), "");
+    const auto saved = stored("A_initParams");
+    ASSERT_TRUE(saved) << "the stored text reads back";
+    EXPECT_EQ(saved->targetLatitude, -90);
+    EXPECT_EQ(saved->targetLongitude, 180);
+    EXPECT_EQ(saved->viewingLocationLatitude, 48.855775);
+    EXPECT_EQ(saved->scaleX, std::numeric_limits<float>::max());
+}
+
+TEST_F(LBARDebugTest, AnUnreadableParameterKeyOpensWithTheDefaults) {
+    auto defaults = record("A");
+    defaults.coordinateY = -40;
+    store("A_initDefaultParams", defaults);
+    std::string bad = record_to_json(record("A"));
+    bad.replace(bad.find("-2.0"), 4, "null");  // coordinateY, as an older build wrote infinity
+    f.settings->set_text("A_initParams", bad);
+    panel();
+    auto& a = object("A");
+    f.frames(1);
+    EXPECT_FLOAT_EQ(a.game_object().position().y, -40) << "placed by the defaults";
+    open("Object A");
+    EXPECT_EQ(shown("CoordinateY"), "-40");
+    EXPECT_TRUE(f.logged(LogLevel::Error, "A_initParams"));
+    click("SetupSave");
+    EXPECT_FLOAT_EQ(stored("A_initParams")->coordinateY, -40) << "a Save mends the key";
+}
+
+TEST_F(LBARDebugTest, TheViewingTimeWaitsWhileTheFormIsOpenAndStartsAfreshOnSave) {
+    // Unlocked in debug mode, as after the stop screen's unlock: the time counts but
+    // does not run out until a Save clears the unlock.
+    LBARGlobalSettings::debugMode = true;
+    f.settings->set_int("unlock-stopped", 1);
+    auto p = record("A");
+    p.viewingTimeRestrictionEnabled = true;
+    p.viewingTimeSeconds = 2;
+    camera->set_position(p.viewingPositionUnity() + Vec3(0, 1, 0));
+    store("A_initParams", p);
+    store("B_initParams", p);
+    panel();
+    auto timed = [&](const std::string& uid) -> LBARViewingTimer& {
+        auto& o = f.engine->create_object("Object " + uid);
+        o.set_active(false);
+        o.add_component<LBARObjectNew>().uid = uid;
+        auto& timer = o.add_component<LBARViewingTimer>();
+        o.set_active(true);
+        return timer;
+    };
+    auto& a = timed("A");
+    auto& b = timed("B");
+    f.frames(30);  // half a second viewed
+    ASSERT_NEAR(a.viewedSeconds, 0.5, 1e-6);
+
+    open("Object A");
+    EXPECT_TRUE(a.setupOpen);
+    EXPECT_TRUE(b.setupOpen) << "every registered object is held";
+    f.frames(60 * 60);  // a minute of calibrating
+    EXPECT_NEAR(a.viewedSeconds, 0.5, 1e-6);
+    EXPECT_NEAR(b.viewedSeconds, 0.5, 1e-6);
+    click("SetupSave");
+    EXPECT_EQ(a.viewedSeconds, 0) << "placed anew";
+    EXPECT_NEAR(b.viewedSeconds, 0.5, 1e-6) << "not edited";
+    f.frames(5);
+    ASSERT_EQ(f.engine->active_scene_name(), "Setup") << "the cleared unlock does not end it at once";
+
+    click("SetupClose");
+    EXPECT_FALSE(a.setupOpen);
+    f.frames(100);
+    EXPECT_EQ(f.engine->active_scene_name(), "Setup");
+    f.frames(30);
+    EXPECT_EQ(f.engine->active_scene_name(), "StopLBARScene") << "two seconds after the form closed";
+    EXPECT_EQ(f.settings->get_int("stopped-ar-time"), 0);
 }
 
 // ---- the demo variant

@@ -202,13 +202,126 @@ TEST_F(GeoObjectTest, TheDirectionLockFreezesTheObjectWhereTheCameraSawIt) {
     EXPECT_EQ(n.game_object().position(), record("N").targetPositionUnity());
 }
 
-TEST_F(GeoObjectTest, UnreadableStoredParametersLeaveTheObjectAsAuthored) {
+TEST_F(GeoObjectTest, UnreadableStoredParametersArePassedOverAndKept) {
+    // Placed by what comes next (no default key: the device position, the authored
+    // height, rotation and scale); the unreadable text stays for whoever mends it.
     f.settings->set_text("Z_initParams", "{not json");
+    f.location.set_fix(kLat + 0.0001, kLon);
     auto& o = object("Z", [](GameObject& g, LBARObjectNew&) { g.set_position({4, 5, 6}); });
-    EXPECT_FALSE(o.objectInitParams);
-    EXPECT_EQ(o.game_object().position(), Vec3(4, 5, 6));
+    ASSERT_TRUE(o.objectInitParams);
+    EXPECT_EQ(o.objectInitParams->targetLatitude, kLat + 0.0001);
+    EXPECT_FLOAT_EQ(o.game_object().position().y, 5);
     EXPECT_EQ(scene_after_frame(), "Start");
     EXPECT_TRUE(f.logged(LogLevel::Error, "Z_initParams"));
+    EXPECT_TRUE(f.logged(LogLevel::Warning, "LBARObjectNew Z: placed by its default parameters instead of Z_initParams"));
+    EXPECT_EQ(f.settings->get_text("Z_initParams"), "{not json");
+}
+
+TEST_F(GeoObjectTest, ARecordWithNullNumbersFromAnOlderBuildFallsBackToTheNextSource) {
+    // An older build stored numbers beyond the float range, which JSON writes as null.
+    auto with_null = [](const LBARObjectParameters& p) {
+        std::string json = record_to_json(p);
+        const std::string key = "\"scaleX\":";
+        const auto at = json.find(key) + key.size();
+        return json.replace(at, json.find(',', at) - at, "null");
+    };
+    struct Case {
+        const char* name;
+        bool bad_params, defaults, bad_defaults;
+        double want_latitude;  // where the object is placed
+        const char* warning;
+    };
+    const double defaults_lat = kLat + 0.0003, own_lat = kLat + 0.0004;
+    const Case cases[] = {
+        {"params bad, defaults good", true, true, false, defaults_lat, "instead of U_initParams"},
+        {"params bad, no defaults", true, false, false, own_lat, "instead of U_initParams"},
+        {"no params, defaults bad", false, true, true, own_lat, "placed at its own coordinates instead of by U_initDefaultParams"},
+        {"both bad", true, true, true, own_lat, "placed at its own coordinates instead of by U_initDefaultParams"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.engine->activate_scene_now("Start");
+        camera = &f.engine->create_object("ARCamera");
+        camera->set_position({0, 1, 0});
+        f.settings->remove("U_initParams");
+        f.settings->remove("U_initDefaultParams");
+        f.lines.clear();
+        auto params = record("U");
+        params.viewingLocationsRestrictionEnabled = false;
+        auto defaults = params;
+        defaults.targetLatitude = defaults_lat;
+        if (c.bad_params) f.settings->set_text("U_initParams", with_null(params));
+        if (c.defaults) f.settings->set_text("U_initDefaultParams", c.bad_defaults ? with_null(defaults) : record_to_json(defaults));
+        const auto defaults_before = f.settings->get_text("U_initDefaultParams");
+        auto& o = object("U", [&](GameObject&, LBARObjectNew& n) {
+            n.objectLatitude = own_lat;
+            n.objectLongitude = kLon;
+        });
+        ASSERT_TRUE(o.objectInitParams) << "placed";
+        EXPECT_EQ(o.objectInitParams->targetLatitude, c.want_latitude);
+        EXPECT_TRUE(f.logged(LogLevel::Error, "field \"scaleX\"")) << "the log says what does not read";
+        EXPECT_TRUE(f.logged(LogLevel::Warning, c.warning));
+        if (c.bad_defaults) {
+            EXPECT_EQ(f.settings->get_text("U_initDefaultParams"), defaults_before) << "the bad text is kept";
+        } else if (!c.defaults) {
+            EXPECT_TRUE(f.settings->has("U_initDefaultParams")) << "a missing default is written as before";
+        }
+        if (c.bad_params) {
+            EXPECT_EQ(f.settings->get_text("U_initParams"), with_null(params));
+        }
+    }
+}
+
+TEST_F(GeoObjectTest, SwitchingTheRestrictionOffOutsideTheAreaMakesTheLocationValid) {
+    // In debug mode, unlocked, outside the area: the object does not stop the experience.
+    LBARGlobalSettings::debugMode = true;
+    f.settings->set_int("unlock-stopped", 1);
+    store("V_initParams", record("V"));
+    auto& o = object("V");
+    camera_at(o, 100);
+    ASSERT_EQ(scene_after_frame(), "Start");
+    ASSERT_FALSE(o.locationIsValid);
+
+    // The restriction switched off and the unlock cleared, as the setup panel's Save does.
+    auto off = record("V");
+    off.viewingLocationsRestrictionEnabled = false;
+    store("V_initParams", off);
+    f.settings->set_int("unlock-stopped", 0);
+    o.ResetValues();
+    ASSERT_FALSE(o.unlockRestrictions);
+    EXPECT_EQ(scene_after_frame(), "Start");
+    EXPECT_TRUE(o.locationIsValid);
+    f.frames(5);
+    EXPECT_EQ(f.engine->active_scene_name(), "Start");
+}
+
+TEST_F(GeoObjectTest, ResetValuesClearsTheLocksSoTheObjectMovesToItsNewPlace) {
+    auto p = record("M");
+    p.viewingLocationsRestrictionEnabled = false;
+    p.displayDirectionLockDistance = 40;
+    p.distanceChangeLockDistance = 40;
+    store("M_initParams", p);
+    auto& o = object("M");
+    camera->set_position({1, 1, 1});
+    f.frames(1);
+    ASSERT_TRUE(o.lockDirection);
+    const Vec3 old_lock = o.lockedPosition;
+    ASSERT_NE(o.lockedDistance, 0);
+
+    // 10 m further east, still within the lock distances.
+    auto moved = p;
+    moved.targetLongitude = kLon + 0.0001;
+    store("M_initParams", moved);
+    o.ResetValues();
+    EXPECT_EQ(o.lockedPosition, Vec3(0));
+    EXPECT_EQ(o.lockedDistance, 0);
+    f.frames(1);
+    LBARObjectParameters expected = moved;
+    const Vec3 target = expected.targetPositionUnity();
+    ASSERT_TRUE(o.lockDirection) << "locked again, at the new place";
+    EXPECT_NEAR(o.game_object().position().x, target.x, 1e-3f);
+    EXPECT_NEAR(o.game_object().position().z, target.z, 1e-3f);
+    EXPECT_GT(glm::length(o.game_object().position() - old_lock), 5.0f);
 }
 
 }  // namespace

@@ -248,5 +248,30 @@ TEST(Culture, FormatThenParseRoundTrips) {
     }
 }
 
+TEST(Culture, ParseWithinBoundsRefusesWhatCannotBeStoredAndReadBack) {
+    const Culture en = Culture::from_name("en-US");
+    const Culture de = Culture::from_name("de-DE");
+    constexpr float fmax = std::numeric_limits<float>::max();
+    struct Case {
+        const Culture* culture;
+        const char* text;
+        std::optional<float> want;
+    };
+    for (const Case c : {Case{&en, "1e39", std::nullopt}, Case{&en, "-1e39", std::nullopt},
+                         Case{&en, "Infinity", std::nullopt}, Case{&en, "NaN", std::nullopt},
+                         Case{&en, "3.4028235e38", fmax}, Case{&en, "1e-50", 0.0f},
+                         Case{&de, "2,5", 2.5f}, Case{&en, "x", std::nullopt}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.culture->parse_float_in(c.text, -fmax, fmax), c.want);
+    }
+    // A latitude with a point in a comma culture: the point groups digits there.
+    EXPECT_EQ(de.parse_double("48.855775"), 48855775.0);
+    EXPECT_EQ(de.parse_double_in("48.855775", -90, 90), std::nullopt);
+    EXPECT_EQ(de.parse_double_in("48,855775", -90, 90), 48.855775);
+    EXPECT_EQ(en.parse_double_in("90", -90, 90), 90.0) << "bounds are inside";
+    EXPECT_EQ(en.parse_double_in("-90.0000001", -90, 90), std::nullopt);
+    EXPECT_EQ(en.parse_double_in("NaN", -90, 90), std::nullopt);
+}
+
 }  // namespace
 }  // namespace lbar

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -132,6 +133,23 @@ TEST(JsonRecord, TextThatDoesNotParseThrowsWithPlace) {
         EXPECT_EQ(e.line(), 3);
         EXPECT_EQ(e.column(), 1);
     }
+}
+
+TEST(JsonRecord, AFloatFieldRefusesANumberBeyondTheFloatRange) {
+    // As infinity it would be written back as null, which no longer reads.
+    for (const char* text : {R"({"radius":1e39})", R"({"radius":-3.5e38})"}) {
+        SCOPED_TRACE(text);
+        try {
+            record_from_json<Waypoint>(text);
+            ADD_FAILURE() << "read";
+        } catch (const JsonError& e) {
+            EXPECT_NE(std::string(e.what()).find("field \"radius\": number"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("is beyond the float range"), std::string::npos) << e.what();
+        }
+    }
+    // The largest float as written, which rounds to it, and doubles keep their range.
+    EXPECT_EQ(record_from_json<Waypoint>(R"({"radius":3.4028235e38})").radius, std::numeric_limits<float>::max());
+    EXPECT_EQ(record_from_json<Waypoint>(R"({"latitude":1e300})").latitude, 1e300);
 }
 
 }  // namespace
