@@ -245,6 +245,8 @@ void LBARDebugBase::Save() {
         set_status("Error reading values");
         return;
     }
+    // An error line from an earlier try would tell the author this Save failed too.
+    set_status("");
     SettingsStore& store = engine().settings();
     store.set_text(script->InitParamsKey(), record_to_json(p));
     UpdateCopyConfig(p);

@@ -493,9 +493,13 @@ TEST_F(LBARDebugTest, SaveRefusesNumbersThatCannotBeStoredAndReadBack) {
         EXPECT_TRUE(f.logged(LogLevel::Warning, std::string("LBARDebug.Save: ") + c.field + ": \"" + c.text + "\""));
     }
 
-    // The bounds themselves, the largest float and a comma latitude are stored.
+    // The bounds themselves, the largest float and a comma latitude are stored, and
+    // the refusal of the try before them is no longer shown.
     f.device.set_culture(Culture::from_name("de-DE"));
     open("Object A");
+    type("ScaleX", "1e39");
+    click("SetupSave");
+    ASSERT_EQ(shown("ValidationStatusText"), "Error reading values");
     set_toggle(*f.engine, w("ToggleLocation"), true);
     type("TargetLat", "-90");
     type("TargetLon", "180");
