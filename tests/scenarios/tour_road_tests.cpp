@@ -126,5 +126,14 @@ TEST(TourRoad, LiveWithoutTheContinueScreenTheFirstFixIsTheOriginAndAimSeesTheGe
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
 }
 
+TEST(TourRoad, ReplayAfterStartAnySceneLaunchesWhatLBARSceneHolds) {
+    Workspace ws;
+    const auto r = run_tour(ws, "tour_road_replay_any_scene.json");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(scene_names(r), (std::vector<std::string>{"Start", "P16TaruvaleGeyser", "StopLBARScene",
+                                                        "InitLBARScene", "P13Stomatalites"}));
+    EXPECT_EQ(r.report["settings"]["LBARScene"]["value"], "P13Stomatalites") << "StartAnyScene recorded nothing";
+}
+
 }  // namespace
 }  // namespace lbar::scenario_test
