@@ -5,6 +5,7 @@
 #include "geo/ar_camera_tracker.h"
 #include "geo/lbar_global_settings.h"
 #include "platform/engine.h"
+#include "platform/render/render_components.h"
 
 namespace lbar::sim {
 
@@ -34,7 +35,9 @@ std::optional<Vec2> view_towards(const Engine& engine, const std::string& path, 
         why = "no object \"" + path + "\"";
         return std::nullopt;
     }
-    const Vec3 d = target->position() - camera->position();
+    // The middle of what is drawn: most tour objects have their pivot underground.
+    const auto drawn = drawn_bounds_in_children(*target);
+    const Vec3 d = (drawn ? drawn->center() : target->position()) - camera->position();
     const float horizontal = std::sqrt(d.x * d.x + d.z * d.z);
     if (horizontal < 1e-6f && std::abs(d.y) < 1e-6f) {
         why = "\"" + path + "\" stands where the camera is";

@@ -15,7 +15,8 @@ namespace lbar::sim {
 // Yaw in degrees clockwise from north (+Z towards +X), pitch in degrees up.
 Quat attitude_for_view(float yaw_degrees, float pitch_degrees, float declination_degrees);
 
-// The yaw and pitch from the object "ARCamera" to the object at `path` now; empty
+// The yaw and pitch from the object "ARCamera" to the object at `path` now, at the
+// centre of what it and its active children draw (its pivot when nothing); empty
 // (with `why` set) when either is missing or they stand at the same point.
 std::optional<Vec2> view_towards(const Engine& engine, const std::string& path, std::string& why);
 

@@ -35,8 +35,23 @@ void ARCameraTrackerNew::start() {
     if (!lockMovement) start_routine(PositionRoutine());
 }
 
+void ARCameraTrackerNew::TakeStartCoordinateFromFix() {
+    if (LBARGlobalSettings::startCoordinateSet) return;
+    const double lat = LBARGlobalSettings::DeviceLat();
+    const double lon = LBARGlobalSettings::DeviceLon();
+    if (lat == 0 && lon == 0) return;  // no fix yet
+    // Entered without a screen that sets the frame's origin: without one, local
+    // positions would be absolute Web Mercator, far beyond a float's precision, and a
+    // demo site would stand nowhere near the phone.
+    LBARGlobalSettings::SetStartCoordinate(lat, lon);
+    const Culture& c = engine().culture();
+    log().info("ARCameraTrackerNew: no start coordinate was set; it is the device position " + c.format(lat) +
+               ", " + c.format(lon));
+}
+
 Routine ARCameraTrackerNew::PositionRoutine() {
     while (true) {
+        TakeStartCoordinateFromFix();
         if (forceUpdate || LBARGlobalSettings::DeviceLat() != lastKnownLat ||
             LBARGlobalSettings::DeviceLon() != lastKnownLon) {
             lastKnownLat = LBARGlobalSettings::DeviceLat();
@@ -68,6 +83,7 @@ void ARCameraTrackerNew::update() {
     Engine& e = engine();
     const float declination = LBARGlobalSettings::GetInstance().magneticDeclination;
     game_object().set_rotation(camera_rotation(e.device().attitude(), declination, changeGyroHand));
+    oriented_ = true;
     if (lockMovement) return;
     if (positionChanged) {
         moveCamera = true;

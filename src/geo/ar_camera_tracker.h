@@ -25,12 +25,19 @@ public:
     void update() override;
     void simulateCameraMove(const Vec3& position);
 
+    // The camera has stood at the device's position (a check with a fix) / has been
+    // turned with the device, at least once since the scene started.
+    bool placed() const { return placed_; }
+    bool oriented() const { return oriented_; }
+
     // Ry(d + 180) * Rx(90) * attitude * Rz(180): the camera's world rotation.
     static Quat camera_rotation(const Quat& attitude, float declination_degrees, bool change_gyro_hand);
 
 private:
     Routine PositionRoutine();
+    void TakeStartCoordinateFromFix();
     bool placed_ = false;  // the first position check puts the camera in place at once
+    bool oriented_ = false;
 };
 
 }  // namespace lbar::geo

@@ -42,6 +42,7 @@ std::int32_t truncate_to_int32(double v) {
 struct ProcessSlots {
     std::unique_ptr<LBARGlobalSettings> instance;
     Engine* engine = nullptr;
+    std::uint64_t frame_revision = 0;
 };
 
 ProcessSlots& slots() {
@@ -62,6 +63,7 @@ Engine& require_engine(const char* what) {
 std::array<std::int32_t, 2> LBARGlobalSettings::startCoordinate{0, 0};
 std::array<double, 2> LBARGlobalSettings::startCoordinateRaw{0.0, 0.0};
 std::array<double, 2> LBARGlobalSettings::startCoordinateDemo{0.0, 0.0};
+bool LBARGlobalSettings::startCoordinateSet = false;
 bool LBARGlobalSettings::debugMode = true;
 bool LBARGlobalSettings::linearMode = true;
 std::string LBARGlobalSettings::lang_code = "en";
@@ -86,18 +88,25 @@ double LBARGlobalSettings::lastKnownLon = 0.0;
 // ---- geo frame
 
 std::array<double, 2> LBARGlobalSettings::ConvertCoordinate(double lat, double lng) {
+    if (startCoordinateRaw != std::array<double, 2>{lat, lng}) ++slots().frame_revision;
     startCoordinateRaw = {lat, lng};
     return {mercator_x(lng), mercator_y(lat)};
 }
 
 void LBARGlobalSettings::SetStartCoordinate(double lat, double lng) {
     const auto xy = ConvertCoordinate(lat, lng);
-    startCoordinate = {truncate_to_int32(xy[0]), truncate_to_int32(xy[1])};
+    const std::array<std::int32_t, 2> origin{truncate_to_int32(xy[0]), truncate_to_int32(xy[1])};
+    if (startCoordinate != origin) ++slots().frame_revision;
+    startCoordinate = origin;
+    startCoordinateSet = true;
 }
 
 void LBARGlobalSettings::SetStartCoordinateDemo(double lat, double lng) {
+    if (startCoordinateDemo != std::array<double, 2>{lat, lng}) ++slots().frame_revision;
     startCoordinateDemo = {lat, lng};
 }
+
+std::uint64_t LBARGlobalSettings::FrameRevision() { return slots().frame_revision; }
 
 float LBARGlobalSettings::GetUnityCoordinateXDirect(double /*lat*/, double lng) {
     return static_cast<float>(mercator_x(lng) - startCoordinate[0]);
@@ -236,6 +245,7 @@ void LBARGlobalSettings::ResetProcessState() {
     startCoordinate = {0, 0};
     startCoordinateRaw = {0.0, 0.0};
     startCoordinateDemo = {0.0, 0.0};
+    startCoordinateSet = false;
     debugMode = true;
     linearMode = true;
     lang_code = "en";
@@ -257,6 +267,7 @@ void LBARGlobalSettings::ResetProcessState() {
     lastKnownLat = 0.0;
     lastKnownLon = 0.0;
     slots().instance.reset();
+    slots().frame_revision = 0;
 }
 
 Value LBARGlobalSettings::Snapshot() {
@@ -273,6 +284,7 @@ Value LBARGlobalSettings::Snapshot() {
     o.set("startCoordinate", pair(startCoordinate[0], startCoordinate[1]));
     o.set("startCoordinateRaw", pair(startCoordinateRaw[0], startCoordinateRaw[1]));
     o.set("startCoordinateDemo", pair(startCoordinateDemo[0], startCoordinateDemo[1]));
+    o.set("startCoordinateSet", startCoordinateSet);
     o.set("debugMode", debugMode);
     o.set("linearMode", linearMode);
     o.set("lang_code", lang_code);

@@ -32,6 +32,7 @@ public:
     static std::array<std::int32_t, 2> startCoordinate;  // truncated Web Mercator (x, y)
     static std::array<double, 2> startCoordinateRaw;     // (lat, lon)
     static std::array<double, 2> startCoordinateDemo;    // (lat, lon)
+    static bool startCoordinateSet;                      // SetStartCoordinate ran in this process
     static bool debugMode;
     static bool linearMode;
     static std::string lang_code;
@@ -65,6 +66,10 @@ public:
     static void setJump(double fromLat, double fromLon, double toLat, double toLon);
     static double DeviceLat();
     static double DeviceLon();
+    // Counts the changes of what places content in the local frame (the start
+    // coordinate, its raw form and the demo start); placed content compares it to
+    // stand where it belongs after a change.
+    static std::uint64_t FrameRevision();
 
     // ---- instance and built-in configuration
     static LBARGlobalSettings& GetInstance();

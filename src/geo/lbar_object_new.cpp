@@ -1,5 +1,6 @@
 #include "geo/lbar_object_new.h"
 
+#include "geo/ar_camera_tracker.h"
 #include "geo/lbar_global_settings.h"
 #include "platform/engine.h"
 #include "platform/json_record.h"
@@ -53,6 +54,30 @@ float LBARObjectNew::camera_yaw() const {
     return cam ? cam->euler_angles().y : 0.0f;
 }
 
+const ARCameraTrackerNew* LBARObjectNew::camera_tracker() const {
+    const GameObject* cam = arCamera.get();
+    return cam ? cam->get_component<ARCameraTrackerNew>() : nullptr;
+}
+
+void LBARObjectNew::face_camera_once_oriented() {
+    // Before the tracker's first frame the camera still has the scene's pose, not the
+    // way the phone looks.
+    const ARCameraTrackerNew* tracker = camera_tracker();
+    if (tracker && tracker->enabled() && !tracker->oriented()) return;
+    game_object().set_euler_angles({0, camera_yaw(), 0});
+    facing_pending_ = false;
+}
+
+void LBARObjectNew::place_again() {
+    // The kept place and distance were measured in the old frame.
+    lockedPosition = Vec3(0);
+    lockedDistance = 0;
+    LBARObjectParameters record = *objectInitParams;
+    // The record keeps the local positions it computed first; these are computed anew.
+    record.targetPosition = record.viewingPosition = Vec3(0);
+    InitWithParams(record);
+}
+
 void LBARObjectNew::InitWithParams(const LBARObjectParameters& initParams) {
     if (LBARGlobalSettings::debugMode)
         if (auto unlocked = engine().settings().get_int("unlock-stopped")) unlockRestrictions = *unlocked == 1;
@@ -66,7 +91,9 @@ void LBARObjectNew::InitWithParams(const LBARObjectParameters& initParams) {
     distance = 0;
     lockDirection = lockDistance = false;
     usePositionLocking = p.displayDirectionLockDistance != 0 || p.distanceChangeLockDistance != 0;
-    if (p.initialRotationY == 720) o.set_euler_angles({0, camera_yaw(), 0});
+    placed_in_frame_ = LBARGlobalSettings::FrameRevision();
+    facing_pending_ = p.initialRotationY == 720;
+    if (facing_pending_) face_camera_once_oriented();
 }
 
 void LBARObjectNew::ResetValues() {
@@ -131,6 +158,13 @@ void LBARObjectNew::update() {
         registered = true;
     }
     if (!objectInitParams) return;
+    if (placed_in_frame_ != LBARGlobalSettings::FrameRevision()) place_again();
+    if (facing_pending_) face_camera_once_oriented();
+    // Until the tracker's first check with a fix the camera stands where the scene
+    // put it, not where the viewer is.
+    if (const ARCameraTrackerNew* tracker = camera_tracker();
+        tracker && tracker->enabled() && !tracker->lockMovement && !tracker->placed())
+        return;
     const GameObject* cam = arCamera.get();
     const Vec3 camera = cam ? cam->position() : Vec3(0);
     if (!check_viewing_area(camera)) return;

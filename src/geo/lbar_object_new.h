@@ -2,6 +2,7 @@
 // A piece of geo-anchored content: placed from its stored parameters (or its authored
 // pose), it stops the experience when the camera leaves its viewing area, can lock
 // its position near the camera, and can turn with the camera.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,8 @@
 #include "platform/math.h"
 
 namespace lbar::geo {
+
+class ARCameraTrackerNew;
 
 class LBARObjectNew : public Component {
 public:
@@ -42,8 +45,17 @@ private:
     // The record stored under a key, or none when it holds no readable record.
     std::optional<LBARObjectParameters> read_record(const std::string& key) const;
     float camera_yaw() const;
+    // The tracker of the AR camera, if it carries one.
+    const ARCameraTrackerNew* camera_tracker() const;
+    // 720: turned to the camera once the camera has its first orientation.
+    void face_camera_once_oriented();
+    // The record applied again after the local frame's origin moved.
+    void place_again();
     bool check_viewing_area(const Vec3& camera);
     void lock_position(const Vec3& camera);
+
+    bool facing_pending_ = false;
+    std::uint64_t placed_in_frame_ = 0;  // the frame revision the object was placed in
 };
 
 // The older per-object component; kept so that scenes carrying it still load.

@@ -1,6 +1,7 @@
 #include "geo/lbar_scene_launcher.h"
 
 #include "geo/builtin_config.h"
+#include "geo/lbar_global_settings.h"
 #include "platform/engine.h"
 #include "platform/settings_store.h"
 
@@ -28,6 +29,12 @@ void LBARSceneLauncher::Launch() {
         return;
     }
     launchedScene = scene;
+    if (LBARGlobalSettings::runInDemoMode) {
+        // The demo start follows the scene actually opened: "ARTour", or no choice at
+        // all, names no scene of its own. The instance writes the scene mapping first.
+        LBARGlobalSettings::GetInstance();
+        LBARGlobalSettings::SetARViewingCoordsForDemoMode(*scene);
+    }
     engine().load_scene(*scene);
 }
 

@@ -109,7 +109,8 @@ Culture make_culture(std::string name, const CultureData& d) {
 // Reads number texts of one culture; one object per parse.
 class NumberScanner {
 public:
-    NumberScanner(const Culture& culture, std::string_view text) : c_(culture), s_(text) {
+    NumberScanner(const Culture& culture, std::string_view text, Culture::Forms forms)
+        : c_(culture), s_(text), any_(forms == Culture::Forms::Any) {
         groups_.push_back(c_.group_separator);
         const auto& g = c_.group_separator;
         // Typed text rarely carries the exact space or apostrophe the culture prints.
@@ -139,12 +140,12 @@ public:
                     p.negative = *neg;
                     continue;
                 }
-                if (take("(")) {
+                if (any_ && take("(")) {
                     paren = true;
                     continue;
                 }
             }
-            if (!currency && take(c_.currency_symbol)) {
+            if (any_ && !currency && take(c_.currency_symbol)) {
                 currency = true;
                 skip_currency_space();
                 continue;
@@ -169,7 +170,7 @@ public:
         const std::int64_t written_exp = take_exponent();
 
         bool closed = false;
-        for (;;) {
+        while (any_) {
             if (!currency) {
                 const std::size_t at = i_;
                 skip_currency_space();
@@ -263,6 +264,7 @@ private:
     std::string_view s_;
     std::size_t i_ = 0;
     std::vector<std::string> groups_;
+    bool any_;  // the forms beyond plain decimal ones: parentheses, currency, a trailing sign
 };
 
 // "NaN", "Infinity" and "-Infinity" (any case), the texts format() gives them.
@@ -285,9 +287,10 @@ std::optional<F> special_value(const Culture& c, std::string_view text) {
 }
 
 template <class F>
-std::optional<F> parse_number(const Culture& c, std::string_view text) {
-    if (auto special = special_value<F>(c, text)) return special;
-    auto parsed = NumberScanner(c, text).scan();
+std::optional<F> parse_number(const Culture& c, std::string_view text, Culture::Forms forms) {
+    if (forms == Culture::Forms::Any)
+        if (auto special = special_value<F>(c, text)) return special;
+    auto parsed = NumberScanner(c, text, forms).scan();
     if (!parsed) return std::nullopt;
     const F sign = parsed->negative ? F(-1) : F(1);
     if (parsed->digits.empty()) return sign * F(0);
@@ -387,12 +390,12 @@ Culture Culture::from_name(std::string_view locale) {
     return make_culture(std::move(name), {"", ".", ",", "\u00A4"});
 }
 
-std::optional<double> Culture::parse_double(std::string_view text) const {
-    return parse_number<double>(*this, text);
+std::optional<double> Culture::parse_double(std::string_view text, Forms forms) const {
+    return parse_number<double>(*this, text, forms);
 }
 
-std::optional<float> Culture::parse_float(std::string_view text) const {
-    return parse_number<float>(*this, text);
+std::optional<float> Culture::parse_float(std::string_view text, Forms forms) const {
+    return parse_number<float>(*this, text, forms);
 }
 
 std::optional<double> Culture::parse_double_in(std::string_view text, double lo, double hi) const {

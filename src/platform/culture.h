@@ -20,11 +20,21 @@ struct Culture {
     static Culture from_name(std::string_view locale);
     static Culture invariant();
 
-    // "Any number style": leading/trailing white space, a leading or trailing sign,
-    // parentheses for negatives, group separators, one decimal separator, an
-    // exponent and the currency symbol. Empty on text that is not such a number.
-    std::optional<double> parse_double(std::string_view text) const;
-    std::optional<float> parse_float(std::string_view text) const;
+    // The number forms a text may take.
+    enum class Forms {
+        // "Any number style": leading/trailing white space, a leading or trailing sign,
+        // parentheses for negatives, group separators, one decimal separator, an
+        // exponent, the currency symbol, and "NaN" / "Infinity".
+        Any,
+        // Leading/trailing white space, a leading sign, group separators, one decimal
+        // separator and an exponent; nothing else.
+        Decimal,
+    };
+
+    // Empty on text that is not a number of those forms. Beyond the type's range the
+    // value is an infinity.
+    std::optional<double> parse_double(std::string_view text, Forms forms = Forms::Any) const;
+    std::optional<float> parse_float(std::string_view text, Forms forms = Forms::Any) const;
     // The same, empty also outside [lo, hi] (bounds included). NaN is never inside, and
     // a text beyond the type's range, which parses as infinity, is not inside finite bounds.
     std::optional<double> parse_double_in(std::string_view text, double lo, double hi) const;

@@ -1,5 +1,6 @@
 #include "shell/ar_manager.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "geo/builtin_site.h"
@@ -24,11 +25,16 @@ void set_flag(bool& flag, const std::string& text) {
     if (text == "0") flag = false;
 }
 
+// A decimal number of the device's culture: white space, a leading sign, group
+// separators, a decimal separator and an exponent; no currency, parentheses or
+// infinities, and nothing beyond a float's range. A bad text changes nothing.
 float parse_number(const Engine& engine, const std::string& text) {
-    auto v = engine.culture().parse_float(text);
+    const Culture& culture = engine.culture();
+    auto v = culture.parse_float(text, Culture::Forms::Decimal);
     if (!v)
-        throw std::invalid_argument("\"" + text + "\" is not a number in the " + engine.culture().name +
+        throw std::invalid_argument("\"" + text + "\" is not a decimal number in the " + culture.name +
                                     " number format");
+    if (!std::isfinite(*v)) throw std::out_of_range("\"" + text + "\" is beyond the range of a float");
     return *v;
 }
 

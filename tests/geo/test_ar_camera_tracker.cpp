@@ -125,5 +125,75 @@ TEST_F(TrackerTest, DemoModeUsesTheGlobalDemoStartUnlessTheSceneGivesOne) {
     EXPECT_EQ(LBARGlobalSettings::startCoordinateDemo[1], 2.1);
 }
 
+// A scene entered without a screen that sets the start coordinate.
+class FirstFixTest : public ::testing::Test {
+protected:
+    FirstFixTest() {
+        f.engine->activate_scene_now("Start");
+        LBARGlobalSettings::runInDemoMode = false;
+    }
+    ARCameraTrackerNew& tracker() {
+        auto& t = f.engine->create_object("ARCamera").add_component<ARCameraTrackerNew>();
+        t.game_object().set_position({0, 1, 0});
+        return t;
+    }
+    static std::array<std::int32_t, 2> mercator_origin(double lat, double lon) {
+        LBARGlobalSettings::SetStartCoordinate(lat, lon);
+        const auto origin = LBARGlobalSettings::startCoordinate;
+        LBARGlobalSettings::ResetProcessState();
+        return origin;
+    }
+    testing::EngineFixture f;
+};
+
+TEST_F(FirstFixTest, WithoutAStartCoordinateTheFirstFixBecomesTheOrigin) {
+    const auto expected = mercator_origin(48.8576, 2.2957);
+    LBARGlobalSettings::runInDemoMode = false;
+    f.location.set_fix(48.8576, 2.2957);
+    auto& t = tracker();
+    f.frames(1);
+    EXPECT_TRUE(LBARGlobalSettings::startCoordinateSet);
+    EXPECT_EQ(LBARGlobalSettings::startCoordinate, expected);
+    EXPECT_EQ(LBARGlobalSettings::startCoordinateRaw, (std::array<double, 2>{48.8576, 2.2957}));
+    // Near the origin, not millions of units out where floats step by half a unit.
+    EXPECT_LT(glm::length(t.game_object().position()), 2.0f);
+    EXPECT_TRUE(f.logged(LogLevel::Info, "no start coordinate was set; it is the device position 48.8576, 2.2957"));
+}
+
+TEST_F(FirstFixTest, WithoutAFixTheOriginWaitsForTheFirstCheckThatHasOne) {
+    auto& t = tracker();
+    f.frames(60);
+    EXPECT_FALSE(LBARGlobalSettings::startCoordinateSet);
+    EXPECT_FALSE(t.placed());
+    EXPECT_EQ(t.game_object().position(), Vec3(0, 1, 0)) << "no fix: the camera stays";
+    f.location.set_fix(48.8576, 2.2957);
+    f.frames(61);  // the check two seconds after the first
+    EXPECT_TRUE(LBARGlobalSettings::startCoordinateSet);
+    EXPECT_EQ(LBARGlobalSettings::startCoordinateRaw, (std::array<double, 2>{48.8576, 2.2957}));
+    EXPECT_TRUE(t.placed());
+    EXPECT_LT(glm::length(t.game_object().position()), 2.0f);
+}
+
+TEST_F(FirstFixTest, AStartCoordinateSetByTheFlowIsKeptAndMockGpsGivesTheFix) {
+    LBARGlobalSettings::SetStartCoordinate(48.85, 2.29);
+    f.location.set_fix(48.8576, 2.2957);
+    tracker();
+    f.frames(1);
+    EXPECT_EQ(LBARGlobalSettings::startCoordinateRaw, (std::array<double, 2>{48.85, 2.29}));
+    EXPECT_FALSE(f.logged(LogLevel::Info, "no start coordinate was set"));
+
+    // A new process with mock GPS and no provider fix at all.
+    f.engine->activate_scene_now("Start");
+    LBARGlobalSettings::ResetProcessState();
+    LBARGlobalSettings::runInDemoMode = false;
+    LBARGlobalSettings::useMockGPS = true;
+    LBARGlobalSettings::mockGPSLat = 40.4168;
+    LBARGlobalSettings::mockGPSLon = -3.7038;
+    f.location.set_fix(0, 0);
+    tracker();
+    f.frames(1);
+    EXPECT_EQ(LBARGlobalSettings::startCoordinateRaw, (std::array<double, 2>{40.4168, -3.7038}));
+}
+
 }  // namespace
 }  // namespace lbar::geo

@@ -272,8 +272,8 @@ TEST_F(GlobalSettingsTest, SnapshotNamesEveryField) {
     std::vector<std::string> keys;
     for (const auto& m : s.as_object()) keys.push_back(m.first);
     const std::vector<std::string> expected{
-        "startCoordinate", "startCoordinateRaw", "startCoordinateDemo", "debugMode", "linearMode",
-        "lang_code", "markersConfig", "inRangeOn", "inRangeOff", "gameMarkersVisibleDistance",
+        "startCoordinate", "startCoordinateRaw", "startCoordinateDemo", "startCoordinateSet", "debugMode",
+        "linearMode", "lang_code", "markersConfig", "inRangeOn", "inRangeOff", "gameMarkersVisibleDistance",
         "runInDemoMode", "gameMarkersData", "demoStartLat", "demoStartLon", "jumpToStartLat",
         "jumpToStartLon", "jumpFromStartLat", "jumpFromStartLon", "useMockGPS", "mockGPSLat",
         "mockGPSLon", "lastKnownLat", "lastKnownLon", "instance"};

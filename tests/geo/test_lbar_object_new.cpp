@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "geo/ar_camera_tracker.h"
 #include "geo/lbar_global_settings.h"
 #include "geo/lbar_object_new.h"
 #include "platform/json_record.h"
@@ -322,6 +323,82 @@ TEST_F(GeoObjectTest, ResetValuesClearsTheLocksSoTheObjectMovesToItsNewPlace) {
     EXPECT_NEAR(o.game_object().position().x, target.x, 1e-3f);
     EXPECT_NEAR(o.game_object().position().z, target.z, 1e-3f);
     EXPECT_GT(glm::length(o.game_object().position() - old_lock), 5.0f);
+}
+
+// A scene with a real camera tracker, entered without a start coordinate: objects
+// may be placed before the frame has its origin and before the camera has turned.
+class TrackedSceneTest : public ::testing::Test {
+protected:
+    TrackedSceneTest() {
+        f.engine->activate_scene_now("Start");
+        LBARGlobalSettings::runInDemoMode = false;
+    }
+    // The camera first, then the object, as the tour scenes list them.
+    LBARObjectNew& scene_with(const LBARObjectParameters& p) {
+        f.settings->set_text(p.uid + "_initParams", record_to_json(p));
+        camera = &f.engine->create_object("ARCamera");
+        camera->set_position({0, 1, 0});
+        camera->add_component<ARCameraTrackerNew>();
+        auto& o = f.engine->create_object("Object " + p.uid);
+        auto& c = o.add_component<LBARObjectNew>();
+        c.uid = p.uid;
+        return c;
+    }
+    static LBARObjectParameters record(const std::string& uid) {
+        LBARObjectParameters p(uid);
+        p.targetLatitude = kLat + 0.0002;
+        p.targetLongitude = kLon;
+        p.viewingLocationsRestrictionEnabled = true;
+        p.viewingLocationLatitude = kLat;
+        p.viewingLocationLongitude = kLon;
+        p.viewingLocationRadius = 15;
+        return p;
+    }
+    testing::EngineFixture f;
+    GameObject* camera = nullptr;
+};
+
+TEST_F(TrackedSceneTest, AnObjectPlacedBeforeTheFirstFixStandsInTheFrameTheFixSets) {
+    auto& o = scene_with(record("F"));
+    f.frames(30);
+    EXPECT_EQ(f.engine->active_scene_name(), "Start") << "no fix yet: the camera is not the viewer";
+    f.location.set_fix(kLat, kLon);  // at the viewing point
+    f.frames(120);
+    ASSERT_TRUE(LBARGlobalSettings::startCoordinateSet);
+    const Vec3 expected = record("F").targetPositionUnity();
+    EXPECT_LT(glm::length(expected), 40.0f) << "about 34 units north of the origin";
+    EXPECT_EQ(o.game_object().position(), expected);
+    EXPECT_EQ(f.engine->active_scene_name(), "Start") << "the viewer stands at the viewing point";
+}
+
+TEST_F(TrackedSceneTest, AFixAtTheStartSetsTheOriginBeforeObjectsArePlaced) {
+    f.location.set_fix(kLat, kLon);
+    auto& o = scene_with(record("S"));
+    f.frames(1);
+    EXPECT_EQ(o.game_object().position(), record("S").targetPositionUnity());
+    f.frames(5);
+    EXPECT_EQ(f.engine->active_scene_name(), "Start");
+}
+
+TEST_F(TrackedSceneTest, FacingOnceTakesTheCameraAsTheTrackerTurnedIt) {
+    f.location.set_fix(kLat, kLon);
+    // The phone held upright, facing east: yaw 90 after the declination's 11.3.
+    f.device.set_attitude(glm::angleAxis(glm::radians(90.0f), Vec3(1, 0, 0)) *
+                          glm::angleAxis(glm::radians(0.0f), Vec3(0, 0, 1)));
+    auto p = record("Y");
+    p.initialRotationY = 720;
+    p.viewingLocationsRestrictionEnabled = false;
+    auto& o = scene_with(p);
+    camera->set_euler_angles({0, 200, 0});  // the scene's pose, not the phone's
+    f.frames(2);
+    const float yaw = camera->euler_angles().y;
+    ASSERT_GT(std::abs(yaw - 200), 1.0f);
+    EXPECT_NEAR(o.game_object().euler_angles().y, yaw, 1e-3f);
+    EXPECT_EQ(o.game_object().euler_angles().x, 0);
+    // Once: later turns of the phone leave it.
+    f.device.set_attitude(glm::angleAxis(glm::radians(60.0f), Vec3(1, 0, 0)));
+    f.frames(2);
+    EXPECT_NEAR(o.game_object().euler_angles().y, yaw, 1e-3f);
 }
 
 }  // namespace

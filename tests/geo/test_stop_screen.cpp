@@ -413,5 +413,36 @@ TEST_F(StopTest, TheLauncherLoadsTheChosenExperienceOrStays) {
     EXPECT_EQ(f.engine->find_object_of_type<LBARSceneLauncher>()->launchedScene, std::nullopt);
 }
 
+TEST_F(StopTest, InDemoModeTheLauncherMovesTheDemoStartToTheSceneItOpens) {
+    // "ARTour" and a start with nothing recorded name no scene of their own: the demo
+    // start must still come from the object of the scene that opens.
+    const auto& panorama = builtin_object_points()[0];
+    const auto& geyser = builtin_object_points()[3];
+    const GeoPoint demo = demo_coordinate();
+    struct Case {
+        std::optional<std::string> choice;
+        bool demo_mode;
+        GeoPoint expected;
+    };
+    const Case cases[] = {{"ARTour", true, panorama.viewing},
+                          {std::nullopt, true, panorama.viewing},
+                          {"P16TaruvaleGeyser", true, geyser.viewing},
+                          {"ARTour", false, demo}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice.value_or("(none)") + (c.demo_mode ? " demo" : " live"));
+        LBARGlobalSettings::runInDemoMode = c.demo_mode;
+        LBARGlobalSettings::demoStartLat = demo.lat;
+        LBARGlobalSettings::demoStartLon = demo.lon;
+        if (c.choice)
+            f.settings->set_text("LBARScene", *c.choice);
+        else
+            f.settings->remove("LBARScene");
+        f.engine->activate_scene_now(kInitScene);
+        f.frames(1);
+        EXPECT_EQ(LBARGlobalSettings::demoStartLat, c.expected.lat);
+        EXPECT_EQ(LBARGlobalSettings::demoStartLon, c.expected.lon);
+    }
+}
+
 }  // namespace
 }  // namespace lbar::geo

@@ -273,5 +273,30 @@ TEST(Culture, ParseWithinBoundsRefusesWhatCannotBeStoredAndReadBack) {
     EXPECT_EQ(en.parse_double_in("NaN", -90, 90), std::nullopt);
 }
 
+// Decimal forms only: what a host or a person types as a plain number, without the
+// accounting forms that "any number style" also takes.
+TEST(Culture, DecimalFormsTakeSignSeparatorsAndExponentOnly) {
+    struct Case {
+        const char* locale;
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"en-US", " -2.5e1 ", -25.0}, {"en-US", "+1,000.5", 1000.5}, {"en-US", "20", 20.0},
+        {"de-DE", "1.234,5", 1234.5}, {"en-US", "(20)", std::nullopt}, {"en-US", "$20", std::nullopt},
+        {"en-US", "20$", std::nullopt}, {"en-US", "20-", std::nullopt}, {"en-US", "NaN", std::nullopt},
+        {"en-US", "-Infinity", std::nullopt}, {"de-DE", "20 \u20AC", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const Culture culture = Culture::from_name(c.locale);
+        EXPECT_EQ(culture.parse_double(c.text, Culture::Forms::Decimal), c.value) << c.locale << " " << c.text;
+    }
+    // The same texts that "any number style" takes.
+    EXPECT_EQ(Culture::from_name("en-US").parse_double("(20)"), -20.0);
+    EXPECT_EQ(Culture::from_name("en-US").parse_float("1e39", Culture::Forms::Decimal),
+              std::numeric_limits<float>::infinity())
+        << "the range is the caller's to check";
+}
+
 }  // namespace
 }  // namespace lbar

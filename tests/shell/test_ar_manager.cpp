@@ -203,5 +203,29 @@ TEST_F(ARManagerTest, ButtonsLoadAndRestartScenes) {
     EXPECT_TRUE(f.logged(LogLevel::Error, "Missing"));
 }
 
+TEST_F(ARManagerTest, InRangeTakesPlainDecimalNumbersWithinAFloatOnly) {
+    struct Case {
+        const char* text;
+        const char* why;  // in the logged error
+    };
+    const Case refused[] = {{"(20)", "is not a decimal number"}, {"$1e39", "is not a decimal number"},
+                            {"$20", "is not a decimal number"},  {"20-", "is not a decimal number"},
+                            {"Infinity", "is not a decimal number"}, {"1e39", "beyond the range of a float"},
+                            {"-3.5e38", "beyond the range of a float"}};
+    for (const char* op : {"SetInRangeOn", "SetInRangeOff"}) {
+        for (const Case& c : refused) {
+            SCOPED_TRACE(std::string(op) + " " + c.text);
+            f.lines.clear();
+            host(op, c.text);
+            EXPECT_FLOAT_EQ(LBARGlobalSettings::inRangeOn, 20.0f);
+            EXPECT_FLOAT_EQ(LBARGlobalSettings::inRangeOff, 30.0f);
+            EXPECT_TRUE(f.logged(LogLevel::Error, c.why));
+            EXPECT_TRUE(f.logged(LogLevel::Error, c.text));
+        }
+    }
+    host("SetInRangeOn", " +1,250.5e-2 ");
+    EXPECT_FLOAT_EQ(LBARGlobalSettings::inRangeOn, 12.505f);
+}
+
 }  // namespace
 }  // namespace lbar::shell

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtx/quaternion.hpp>
-
 #include "platform/engine.h"
 #include "platform/png.h"
 #include "platform/render/background.h"
@@ -13,16 +10,6 @@
 #include "platform/ui/ui_system.h"
 
 namespace lbar {
-
-namespace {
-
-glm::mat4 model_matrix(const GameObject& o) {
-    glm::mat4 m = glm::translate(glm::mat4(1), o.position());
-    m = m * glm::toMat4(o.rotation());
-    return glm::scale(m, o.lossy_scale());
-}
-
-}  // namespace
 
 FrameRenderer::FrameRenderer(Engine& engine) : engine_(engine) {}
 
@@ -91,7 +78,7 @@ void FrameRenderer::draw_meshes() {
         material.texture = tex.get();
         material.unlit = renderer->unlit;
         material.two_sided = renderer->twoSided;
-        draw_mesh(target_, view, filter->mesh(), model_matrix(o), material);
+        draw_mesh(target_, view, filter->mesh(), mesh_to_world(o), material);
     });
 }
 

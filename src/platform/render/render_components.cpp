@@ -1,5 +1,8 @@
 #include "platform/render/render_components.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
 #include "platform/engine.h"
 #include "platform/physics/colliders.h"
 #include "platform/registry.h"
@@ -88,6 +91,48 @@ void register_render_types(TypeRegistry& types) {
         .field("size", &SpriteRenderer::size)
         .field("sortingOrder", &SpriteRenderer::sortingOrder)
         .field("billboard", &SpriteRenderer::billboard);
+}
+
+glm::mat4 mesh_to_world(const GameObject& o) {
+    glm::mat4 m = glm::translate(glm::mat4(1), o.position());
+    m = m * glm::toMat4(o.rotation());
+    return glm::scale(m, o.lossy_scale());
+}
+
+std::optional<WorldBounds> drawn_bounds(const GameObject& o) {
+    if (!o.active_in_hierarchy()) return std::nullopt;
+    const auto* renderer = o.get_component<MeshRenderer>();
+    const auto* filter = o.get_component<MeshFilter>();
+    if (!renderer || !filter || !renderer->enabled()) return std::nullopt;
+    const Mesh& mesh = filter->mesh();
+    if (mesh.vertices.empty()) return std::nullopt;
+    const glm::mat4 m = mesh_to_world(o);
+    std::optional<WorldBounds> b;
+    for (const Vec3& v : mesh.vertices) {
+        const Vec3 w(m * glm::vec4(v, 1));
+        if (!b) {
+            b = WorldBounds{w, w};
+        } else {
+            b->min = glm::min(b->min, w);
+            b->max = glm::max(b->max, w);
+        }
+    }
+    return b;
+}
+
+std::optional<WorldBounds> drawn_bounds_in_children(const GameObject& root) {
+    std::optional<WorldBounds> all = drawn_bounds(root);
+    for (const auto& child : root.children()) {
+        const auto b = drawn_bounds_in_children(*child);
+        if (!b) continue;
+        if (!all) {
+            all = b;
+        } else {
+            all->min = glm::min(all->min, b->min);
+            all->max = glm::max(all->max, b->max);
+        }
+    }
+    return all;
 }
 
 std::optional<RaycastHit> raycast_from_main_camera(const Engine& engine, Vec2 screen_point) {

@@ -74,6 +74,21 @@ public:
 
 void register_render_types(TypeRegistry& types);
 
+// An axis-aligned box in world space.
+struct WorldBounds {
+    Vec3 min{0, 0, 0};
+    Vec3 max{0, 0, 0};
+    Vec3 center() const { return (min + max) * 0.5f; }
+};
+
+// Where a mesh on this object is drawn: its world position, rotation and scale.
+glm::mat4 mesh_to_world(const GameObject& o);
+// The world box around what the object's own renderer draws this frame: none when it
+// is inactive, has no mesh or its renderer is off.
+std::optional<WorldBounds> drawn_bounds(const GameObject& o);
+// The same over the object and its active children; none when none of them draws.
+std::optional<WorldBounds> drawn_bounds_in_children(const GameObject& root);
+
 }  // namespace lbar
 
 namespace lbar {
