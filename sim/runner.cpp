@@ -87,10 +87,11 @@ private:
             }
             case K::Send: {
                 const auto& m = std::get<MessageEvent>(ev.payload);
-                if (GameObject* o = engine_.find(m.object))
-                    engine_.send_message(*o, m.operation, Value(m.text));
+                // Like a script's call: active objects only, and a miss is the module's error.
+                if (const auto found = engine_.find_by_path(m.object, false); found.object)
+                    engine_.send_message(*found.object, m.operation, Value(m.text));
                 else
-                    engine_.log().error("SendMessage " + m.operation + ": no active object \"" + m.object + "\"");
+                    engine_.log().error("SendMessage " + m.operation + ": " + found.missing);
                 break;
             }
             case K::Control: {
@@ -152,34 +153,40 @@ private:
             }
             case K::Click: {
                 const auto& c = std::get<ClickEvent>(ev.payload);
-                GameObject* o = engine_.find_any(c.path);
-                if (!o) {
-                    rec_.error(where(ev) + "click \"" + c.path + "\": no such object");
+                const auto found = engine_.find_by_path(c.path, true);
+                if (!found.object) {
+                    rec_.error(where(ev) + "click \"" + c.path + "\": " + found.missing);
                     break;
                 }
-                const auto result = click(engine_, *o);
+                const auto result = click(engine_, *found.object);
                 if (result != ClickResult::Clicked)
                     rec_.error(where(ev) + "click \"" + c.path + "\": " + std::string(click_result_name(result)));
                 break;
             }
             case K::Type: {
                 const auto& t = std::get<TypeEvent>(ev.payload);
-                GameObject* o = engine_.find_any(t.path);
-                if (!o || !type_text(engine_, *o, t.text))
+                const auto found = engine_.find_by_path(t.path, true);
+                if (!found.object)
+                    rec_.error(where(ev) + "type \"" + t.path + "\": " + found.missing);
+                else if (!type_text(engine_, *found.object, t.text))
                     rec_.error(where(ev) + "type \"" + t.path + "\": no active, interactable text field there");
                 break;
             }
             case K::Toggle: {
                 const auto& t = std::get<ToggleEvent>(ev.payload);
-                GameObject* o = engine_.find_any(t.path);
-                if (!o || !set_toggle(engine_, *o, t.on))
+                const auto found = engine_.find_by_path(t.path, true);
+                if (!found.object)
+                    rec_.error(where(ev) + "toggle \"" + t.path + "\": " + found.missing);
+                else if (!set_toggle(engine_, *found.object, t.on))
                     rec_.error(where(ev) + "toggle \"" + t.path + "\": no active, interactable toggle there");
                 break;
             }
             case K::Select: {
                 const auto& t = std::get<SelectEvent>(ev.payload);
-                GameObject* o = engine_.find_any(t.path);
-                if (!o || !select_option(engine_, *o, t.index))
+                const auto found = engine_.find_by_path(t.path, true);
+                if (!found.object)
+                    rec_.error(where(ev) + "select \"" + t.path + "\": " + found.missing);
+                else if (!select_option(engine_, *found.object, t.index))
                     rec_.error(where(ev) + "select \"" + t.path + "\": no active, interactable choice list with option " +
                                std::to_string(t.index));
                 break;

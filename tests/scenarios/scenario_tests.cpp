@@ -187,7 +187,7 @@ TEST(Scenario, APersonWorksAFormByClickingTypingTogglingAndChoosing) {
     EXPECT_NE(errors[0].find("hidden"), std::string::npos);
     EXPECT_NE(errors[1].find("not interactable"), std::string::npos);
     EXPECT_NE(errors[2].find("covered"), std::string::npos);
-    EXPECT_NE(errors[3].find("no such object"), std::string::npos);
+    EXPECT_NE(errors[3].find("no object \"Canvas/Nowhere\""), std::string::npos);
     EXPECT_NE(errors[4].find("option 7"), std::string::npos);
 
     EXPECT_EQ(r.probes("Canvas/Name/Text").at(0)["value"]["text"], r.probes("Canvas/Name").at(0)["value"]["text"]);

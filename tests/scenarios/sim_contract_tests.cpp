@@ -1,0 +1,81 @@
+// End-to-end: the simulator's contract with the person writing scenarios: object
+// paths, event timing, errors in the report and what the scenario reader refuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scenarios/scenario_harness.h"
+
+namespace lbar::scenario_test {
+namespace {
+
+RunResult run_file(const Workspace& ws, const std::filesystem::path& file, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"run", file.string(), "--out", (ws.path() / "out").string(), "--quiet"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run_lbar(args, ws.path() / "out");
+}
+
+std::vector<std::string> error_texts(const RunResult& r) {
+    std::vector<std::string> out;
+    for (const auto& e : r.of_type("error")) out.push_back(e["text"]);
+    return out;
+}
+
+bool contains(const std::string& text, const std::string& needle) { return text.find(needle) != std::string::npos; }
+
+TEST(SimContract, ATypePathFindsTheObjectThatCarriesTheComponent) {
+    Workspace ws;
+    const auto r = run_file(ws, scenario("sim_contract_photo_by_type.json"));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    // The script's call reached the photo taker: a photo was taken and its card shown.
+    EXPECT_FALSE(r.logged("error", "#TakePhotoNoGame")) << ::testing::PrintToString(r.log_texts("error"));
+    const auto taker = r.probes("#TakePhotoNoGame:TakePhotoNoGame");
+    ASSERT_EQ(taker.size(), 1u) << ::testing::PrintToString(error_texts(r));
+    EXPECT_EQ(taker[0]["value"]["snapshot"], Json::parse("[1080, 1080]"));
+    const auto rating = r.probes("#PolaroidScript/PhotoRating");
+    ASSERT_EQ(rating.size(), 1u) << "the card is shown, so its component finds it";
+    EXPECT_EQ(rating[0]["value"]["name"], "PhotoRating");
+    EXPECT_EQ(rating[0]["value"]["text"], " ");
+    const auto top = r.probes("#MeshRenderer/Top");
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0]["value"]["name"], "Top") << "the statue is the first object drawn; its top is below it";
+
+    // What is not there is said as such.
+    const auto errors = error_texts(r);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(contains(errors[0], "#TakePhotoNoGame/Nothing")) << errors[0];
+    EXPECT_TRUE(contains(errors[0], "\"PhotoController\"")) << errors[0];
+    EXPECT_TRUE(r.logged("error", "SendMessage TakeSnap: no component type \"NoSuchType\""));
+}
+
+TEST(SimContract, APersonWorksTheFormByControlTypes) {
+    Workspace ws;
+    const auto content = std::string(LBAR_SCENARIO_DIR) + "/content/ui";
+    const auto r = run_file(ws, scenario("sim_contract_form_by_type.json"), {"--content", content});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(error_texts(r).empty()) << ::testing::PrintToString(error_texts(r));
+    const auto globals = r.probes("@globals").at(0)["value"];
+    EXPECT_EQ(globals["runInDemoMode"], false) << "the first button is the demo switch";
+    EXPECT_EQ(globals["markersConfig"], "Bea");
+    EXPECT_EQ(globals["debugMode"], false);
+    EXPECT_EQ(globals["inRangeOn"], 2.0);
+    EXPECT_EQ(r.probes("#InputField/Text").at(0)["value"]["text"], "Bea");
+    EXPECT_EQ(r.probes("#Dropdown:Dropdown").at(0)["value"]["value"], 2);
+}
+
+TEST(SimContract, AimingAtATypePathFacesTheSameObjectAsItsName) {
+    Workspace ws;
+    const auto r = run_file(ws, scenario("sim_contract_aim_by_type.json"));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(error_texts(r).empty()) << ::testing::PrintToString(error_texts(r));
+    const auto cameras = r.probes("ARCamera");
+    ASSERT_EQ(cameras.size(), 2u);
+    for (int axis = 0; axis < 2; ++axis)
+        EXPECT_NEAR(cameras[1]["value"]["rotation"][axis].get<double>(),
+                    cameras[0]["value"]["rotation"][axis].get<double>(), 0.01);
+    EXPECT_GT(std::abs(cameras[1]["value"]["rotation"][1].get<double>() - 90), 1.0) << "not still looking east";
+}
+
+}  // namespace
+}  // namespace lbar::scenario_test
