@@ -1,5 +1,6 @@
 #include "sim/runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -42,12 +43,16 @@ class DevicePlayer {
 public:
     DevicePlayer(const Scenario& s, Engine& engine, Recorder& rec, SimulatedLocationProvider& location,
                  SimulatedDeviceSensors& device)
-        : scenario_(s),
-          engine_(engine),
+        : engine_(engine),
           rec_(rec),
           location_(location),
           device_(device),
-          has_fix_(s.device.location.has_value()) {}
+          has_fix_(s.device.location.has_value()) {
+        // The file's list need not be in time order; equal times keep the file's order.
+        for (const auto& ev : s.events) due_order_.push_back(&ev);
+        std::stable_sort(due_order_.begin(), due_order_.end(),
+                         [](const ScenarioEvent* a, const ScenarioEvent* b) { return a->at < b->at; });
+    }
 
     // Step 1 of a frame: touches age, then every event and track fix due by this
     // frame's start, in the order of their times.
@@ -56,8 +61,8 @@ public:
         std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
         for (auto& t : touches) t.phase = TouchPhase::Ended;
         const double now = engine_.time().unscaled_time;
-        while (next_ < scenario_.events.size() && scenario_.events[next_].at <= now + 1e-9) {
-            const ScenarioEvent& ev = scenario_.events[next_++];
+        while (next_ < due_order_.size() && due_order_[next_]->at <= now + 1e-9) {
+            const ScenarioEvent& ev = *due_order_[next_++];
             // A walk starts where the fixes before it left the phone.
             play_track(ev.at);
             apply(ev);
@@ -65,7 +70,7 @@ public:
         play_track(now);
     }
 
-    bool all_applied() const { return next_ >= scenario_.events.size(); }
+    bool all_applied() const { return next_ >= due_order_.size(); }
 
 private:
     void play_track(double time) {
@@ -206,11 +211,11 @@ private:
 
     static std::string where(const ScenarioEvent& ev) { return "event " + std::to_string(ev.index) + ": "; }
 
-    const Scenario& scenario_;
     Engine& engine_;
     Recorder& rec_;
     SimulatedLocationProvider& location_;
     SimulatedDeviceSensors& device_;
+    std::vector<const ScenarioEvent*> due_order_;  // by time
     std::size_t next_ = 0;
     int next_finger_ = 0;
     Track track_;  // the walk or GPX replay in progress

@@ -77,5 +77,44 @@ TEST(SimContract, AimingAtATypePathFacesTheSameObjectAsItsName) {
     EXPECT_GT(std::abs(cameras[1]["value"]["rotation"][1].get<double>() - 90), 1.0) << "not still looking east";
 }
 
+TEST(SimContract, EventsApplyWhenTheirTimeComesWhateverTheirPlaceInTheFile) {
+    Workspace ws;
+    // Listed out of time order: the walk at 2.0 first, the fix it starts from (1.0) later.
+    const auto file = ws.write("out_of_order.json", R"({"start_scene": "Start", "duration": 4.0,
+      "events": [
+        {"at": 2.0, "walk": {"to": [48.8570, 2.2960], "speed": 10}},
+        {"at": 1.5, "probe": "@time"},
+        {"at": 0.5, "probe": "@location"},
+        {"at": 1.0, "location": [48.8566, 2.2950]},
+        {"at": 0.5, "probe": "@time"},
+        {"at": 1.0, "probe": "@location"},
+        {"at": 3.0, "probe": "@location"}
+      ]})");
+    const auto r = run_file(ws, file);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(error_texts(r).empty()) << ::testing::PrintToString(error_texts(r));
+
+    std::vector<std::pair<double, std::string>> seen;
+    for (const auto& p : r.of_type("probe")) seen.emplace_back(p["time"].get<double>(), p["target"]);
+    const std::vector<std::pair<double, std::string>> expected = {
+        {0.5, "@location"}, {0.5, "@time"}, {1.0, "@location"}, {1.5, "@time"}, {3.0, "@location"}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_NEAR(seen[i].first, expected[i].first, 1.0 / 60 + 1e-9) << i;
+        EXPECT_EQ(seen[i].second, expected[i].second) << i << ": equal times keep the file's order";
+    }
+    const auto times = r.probes("@time");
+    EXPECT_NEAR(times[0]["value"]["unscaledTime"].get<double>(), 0.5, 1.0 / 60 + 1e-9);
+    EXPECT_NEAR(times[1]["value"]["unscaledTime"].get<double>(), 1.5, 1.0 / 60 + 1e-9);
+
+    const auto where = r.probes("@location");
+    EXPECT_EQ(where[0]["value"]["lat"], 0.0) << "no fix yet";
+    EXPECT_EQ(where[1]["value"]["lat"], 48.8566) << "a probe at the time of a fix sees it";
+    // The walk started from the fix given before it in time, one second and 10 m ago.
+    const double lat = where[2]["value"]["lat"].get<double>();
+    EXPECT_GT(lat, 48.8566);
+    EXPECT_LT(lat, 48.8570);
+}
+
 }  // namespace
 }  // namespace lbar::scenario_test
