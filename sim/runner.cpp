@@ -397,6 +397,8 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     summary.time = engine.time().unscaled_time;
     summary.scene = engine.active_scene_name();
     summary.quit = engine.quit_requested();
+    summary.module_errors = rec.error_count(RunError::Kind::Module);
+    summary.scenario_errors = rec.error_count(RunError::Kind::Scenario);
 
     Value report = Value::object();
     report.set("frames", summary.frames);
@@ -410,7 +412,15 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     report.set("host_messages", std::move(msgs));
     report.set("settings", settings_snapshot(*settings));
     Value errors = Value::array();
-    for (const auto& e : rec.error_logs()) errors.push_back(e);
+    for (const auto& e : rec.errors()) {
+        Value entry = Value::object();
+        entry.set("kind", e.kind == RunError::Kind::Module ? "module" : "scenario");
+        entry.set("text", e.text);
+        entry.set("count", e.count);
+        entry.set("frame", e.frame);
+        entry.set("time", e.time);
+        errors.push_back(std::move(entry));
+    }
     report.set("errors", std::move(errors));
     rec.flush();
     rec.write_report(std::move(report));

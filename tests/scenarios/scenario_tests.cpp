@@ -73,7 +73,9 @@ TEST(Scenario, RunModesAndModuleErrorsThatDoNotStopTheRun) {
     EXPECT_TRUE(r.logged("error", "ARManager.SetInRangeOn")) << "the parse error goes to the log";
     EXPECT_TRUE(r.logged("error", "NoSuchObject"));
     EXPECT_TRUE(r.logged("error", "NoSuchOperation"));
-    EXPECT_EQ(r.report["errors"].size(), 3u) << r.report["errors"].dump();
+    int module_errors = 0;
+    for (const auto& e : r.report["errors"]) module_errors += e["kind"] == "module";
+    EXPECT_EQ(module_errors, 3) << r.report["errors"].dump();
 
     const auto manager = r.probes("ARManager");
     ASSERT_EQ(manager.size(), 1u);

@@ -116,5 +116,42 @@ TEST(SimContract, EventsApplyWhenTheirTimeComesWhateverTheirPlaceInTheFile) {
     EXPECT_LT(lat, 48.8570);
 }
 
+TEST(SimContract, TheReportCountsModuleAndScenarioErrorsAndTheSummarySaysHowMany) {
+    Workspace ws;
+    const auto file = ws.write("errors.json", R"({"start_scene": "Start", "duration": 1.0,
+      "events": [
+        {"at": 0.2, "send": ["Nobody", "Ping", ""]},
+        {"at": 0.3, "click": "Canvas/Nowhere"},
+        {"at": 0.4, "probe": "Nowhere"},
+        {"at": 0.5, "send": ["Nobody", "Ping", ""]}
+      ]})");
+    const auto r = run_file(ws, file);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const Json& errors = r.report["errors"];
+    ASSERT_EQ(errors.size(), 3u) << errors.dump(1);
+    // In the order of first appearance; a text that came again is counted, not repeated.
+    EXPECT_EQ(errors[0]["kind"], "module");
+    EXPECT_EQ(errors[0]["text"], "SendMessage Ping: no active object \"Nobody\"");
+    EXPECT_EQ(errors[0]["count"], 2);
+    EXPECT_EQ(errors[0]["frame"], 12) << "the first time";
+    EXPECT_NEAR(errors[0]["time"].get<double>(), 0.2, 1e-9);
+    EXPECT_EQ(errors[1]["kind"], "scenario");
+    EXPECT_TRUE(contains(errors[1]["text"], "click \"Canvas/Nowhere\"")) << errors[1].dump();
+    EXPECT_EQ(errors[1]["count"], 1);
+    EXPECT_EQ(errors[1]["frame"], 18);
+    EXPECT_EQ(errors[2]["kind"], "scenario");
+    EXPECT_TRUE(contains(errors[2]["text"], "probe Nowhere")) << errors[2].dump();
+    // The event log keeps every occurrence.
+    EXPECT_EQ(r.log_texts("error").size(), 2u);
+    EXPECT_EQ(r.of_type("error").size(), 2u);
+    EXPECT_TRUE(contains(r.out, "4 errors (2 module, 2 scenario): see report.json")) << r.out;
+
+    const auto clean = ws.write("clean.json", R"({"start_scene": "Start", "duration": 0.5})");
+    const auto c = run_file(ws, clean);
+    ASSERT_EQ(c.exit_code, 0) << c.err;
+    EXPECT_TRUE(c.report["errors"].empty()) << c.report["errors"].dump();
+    EXPECT_TRUE(contains(c.out, "no errors")) << c.out;
+}
+
 }  // namespace
 }  // namespace lbar::scenario_test
