@@ -327,6 +327,10 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     if (!content->scene(scenario.start_scene))
         problems.push_back(content_dir.string() + ": no scene \"" + scenario.start_scene +
                            "\" (the scenario's start_scene)");
+    // A run that waits for a scene that cannot come would never end, or end unnoticed.
+    if (scenario.until_scene && !content->scene(*scenario.until_scene))
+        problems.push_back((scenario.file.empty() ? std::string("the scenario") : scenario.file.string()) +
+                           ": \"until_scene\": no scene \"" + *scenario.until_scene + "\" in " + content_dir.string());
     if (!problems.empty()) {
         std::string msg = "the content cannot be used:";
         for (const auto& p : problems) msg += "\n  " + p;

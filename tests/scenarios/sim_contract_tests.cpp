@@ -153,5 +153,46 @@ TEST(SimContract, TheReportCountsModuleAndScenarioErrorsAndTheSummarySaysHowMany
     EXPECT_TRUE(contains(c.out, "no errors")) << c.out;
 }
 
+TEST(SimContract, WhatTheRestRefusesTheScenarioReaderRefusesToo) {
+    struct Case {
+        const char* name;
+        const char* scenario;
+        std::vector<std::string> message;
+    };
+    const Case cases[] = {
+        // A typo is seen whether or not a duration would end the run anyway.
+        {"until_scene missing, with a duration", R"({"until_scene": "EndGme", "duration": 1})",
+         {"bad.json: \"until_scene\": no scene \"EndGme\""}},
+        {"until_scene missing, without a duration", R"({"until_scene": "EndGme"})",
+         {"bad.json: \"until_scene\": no scene \"EndGme\""}},
+        {"float setting beyond the float range", R"({"duration": 1, "settings": {"MD": {"float": 1e39}}})",
+         {"bad.json", "settings \"MD\"", "out of the range of a float"}},
+        {"float setting that would read back as 0", R"({"duration": 1, "settings": {"MD": {"float": -1e-50}}})",
+         {"bad.json", "settings \"MD\"", "out of the range of a float"}},
+        {"select index beyond an int", R"({"events": [{"at": 0, "select": ["Canvas/Range", 2147483648]}]})",
+         {"bad.json", "event 0 (\"select\")", "2147483648", "too large"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace ws;
+        const auto r = run_lbar({"run", ws.write("bad.json", c.scenario).string(), "--out", (ws.path() / "out").string(),
+                                 "--quiet"});
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        for (const auto& m : c.message) EXPECT_TRUE(contains(r.err, m)) << "want \"" << m << "\" in: " << r.err;
+        EXPECT_FALSE(std::filesystem::exists(ws.path() / "out" / "events.jsonl")) << "nothing ran";
+    }
+
+    // The edges that a float and an int can still hold are taken.
+    Workspace ws;
+    const auto r = run_file(ws, ws.write("edges.json", R"({"start_scene": "Start", "duration": 0.5,
+      "settings": {"MD": {"float": 3.4028234e38}},
+      "events": [{"at": 0, "select": ["Nowhere", 2147483647]}]})"));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.report["settings"]["MD"]["value"].get<double>(), static_cast<double>(3.4028234e38f));
+    const auto errors = error_texts(r);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(contains(errors[0], "select \"Nowhere\"")) << errors[0];
+}
+
 }  // namespace
 }  // namespace lbar::scenario_test
