@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/value.h"
@@ -62,7 +63,7 @@ private:
     std::vector<std::string> scenes_;
     std::vector<std::string> host_messages_;
     std::vector<RunError> errors_;
-    std::map<std::pair<RunError::Kind, std::string>, std::size_t, std::less<>> error_index_;
+    std::map<std::pair<RunError::Kind, std::string>, std::size_t> error_index_;  // into errors_
 };
 
 }  // namespace lbar::sim
