@@ -83,13 +83,12 @@ std::optional<std::int64_t> parse_int(std::string_view s) {
 
 std::optional<float> parse_float(std::string_view s) {
     if (s.size() > 1 && s.front() == '+' && s[1] != '-') s.remove_prefix(1);
-    float v = 0;
+    double v = 0;
     const auto [end, ec] =
         std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) {
-        return std::nullopt;
-    }
-    return v;
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    // Read as a scenario's float setting is: the same range check.
+    return to_float(v);
 }
 
 int missing_key(std::string_view key, const std::filesystem::path& data_dir, std::ostream& err) {

@@ -101,42 +101,25 @@ std::optional<Value> take_probe(Engine& engine, const std::string& target, std::
         why = "unknown probe \"" + target + "\" (@globals, @settings, @scene, @time, @location)";
         return std::nullopt;
     }
-    if (target[0] == '#') {
-        const std::string type = target.substr(1);
-        if (!engine.types().find(type)) {
-            why = "probe " + target + ": no component type \"" + type + "\"";
-            return std::nullopt;
-        }
-        Component* c = engine.find_component(type);
-        if (!c) {
-            why = "probe " + target + ": no active object carries " + type;
-            return std::nullopt;
-        }
-        return object_probe(c->game_object());
-    }
+    // "PATH:Type" is one component's fields; PATH may be "#Type" too.
+    std::string path = target;
+    std::optional<std::string> type;
     if (const auto colon = target.rfind(':'); colon != std::string::npos) {
-        const std::string path = target.substr(0, colon);
-        const std::string type = target.substr(colon + 1);
-        GameObject* o = path.size() > 1 && path[0] == '#' ? nullptr : engine.find_any(path);
-        if (path.size() > 1 && path[0] == '#')
-            if (Component* c = engine.find_component(path.substr(1))) o = &c->game_object();
-        if (!o) {
-            why = "probe " + target + ": no object \"" + path + "\"";
-            return std::nullopt;
-        }
-        Component* c = o->get_component(type);
-        if (!c) {
-            why = "probe " + target + ": object \"" + path + "\" has no " + type + " component";
-            return std::nullopt;
-        }
-        return component_probe(*c);
+        path = target.substr(0, colon);
+        type = target.substr(colon + 1);
     }
-    GameObject* o = engine.find_any(target);
-    if (!o) {
-        why = "probe " + target + ": no object \"" + target + "\"";
+    const auto found = engine.find_by_path(path, true);
+    if (!found.object) {
+        why = "probe " + target + ": " + found.missing;
         return std::nullopt;
     }
-    return object_probe(*o);
+    if (!type) return object_probe(*found.object);
+    Component* c = found.object->get_component(*type);
+    if (!c) {
+        why = "probe " + target + ": object \"" + path + "\" has no " + *type + " component";
+        return std::nullopt;
+    }
+    return component_probe(*c);
 }
 
 }  // namespace lbar::sim

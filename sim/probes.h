@@ -8,9 +8,10 @@
 
 namespace lbar::sim {
 
-// "@globals", "@settings", "@scene", "@time", "@location", an object path (inactive objects too),
-// "#Type" (the first active object with that component) or "PATH:Type" (that
-// component's fields). Empty when the target does not exist; `why` says what is missing.
+// "@globals", "@settings", "@scene", "@time", "@location", an object path as
+// Engine::find_by_path takes it (inactive objects too; "#Type" and "#Type/Child"
+// included), or "PATH:Type" (that component's fields). Empty when the target does
+// not exist; `why` says what is missing.
 std::optional<Value> take_probe(Engine& engine, const std::string& target, std::string& why);
 
 Value settings_snapshot(const SettingsStore& store);

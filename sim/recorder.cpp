@@ -25,7 +25,7 @@ void Recorder::line(std::string_view type, Value::Object fields) {
 }
 
 void Recorder::log(std::string_view level, std::string_view text) {
-    if (level == "error") error_logs_.emplace_back(text);
+    if (level == "error") count_error(RunError::Kind::Module, text);
     line("log", {{"level", std::string(level)}, {"text", std::string(text)}});
 }
 
@@ -45,7 +45,23 @@ void Recorder::probe(const std::string& target, Value value) {
 
 void Recorder::app_event(std::string_view type) { line(type, {}); }
 
-void Recorder::error(std::string_view text) { line("error", {{"text", std::string(text)}}); }
+void Recorder::error(std::string_view text) {
+    count_error(RunError::Kind::Scenario, text);
+    line("error", {{"text", std::string(text)}});
+}
+
+void Recorder::count_error(RunError::Kind kind, std::string_view text) {
+    auto [at, fresh] = error_index_.try_emplace({kind, std::string(text)}, errors_.size());
+    if (fresh) errors_.push_back(RunError{kind, std::string(text), 0, frame_, time_});
+    ++errors_[at->second].count;
+}
+
+long long Recorder::error_count(RunError::Kind kind) const {
+    long long n = 0;
+    for (const auto& e : errors_)
+        if (e.kind == kind) n += e.count;
+    return n;
+}
 
 void Recorder::write_report(Value report) const {
     const fs::path file = out_dir_ / "report.json";

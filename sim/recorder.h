@@ -3,13 +3,25 @@
 // figures that report.json sums up at the end.
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/value.h"
 
 namespace lbar::sim {
+
+// One text of the run's errors: where it first appeared and how often it came.
+struct RunError {
+    enum class Kind { Module, Scenario };  // a log line at error level; an event not carried out
+    Kind kind = Kind::Module;
+    std::string text;
+    long long count = 0;
+    long long frame = 0;  // of the first time
+    double time = 0;
+};
 
 class Recorder {
 public:
@@ -27,11 +39,14 @@ public:
     void host_message(std::string_view message);
     void probe(const std::string& target, Value value);
     void app_event(std::string_view type);  // "quit", "unload"
+    // A scenario event that could not be carried out.
     void error(std::string_view text);
 
     const std::vector<std::string>& scenes() const { return scenes_; }
     const std::vector<std::string>& host_messages() const { return host_messages_; }
-    const std::vector<std::string>& error_logs() const { return error_logs_; }
+    // In the order of their first appearance, each text once with its count.
+    const std::vector<RunError>& errors() const { return errors_; }
+    long long error_count(RunError::Kind kind) const;
 
     // report.json, written whole through a temporary file.
     void write_report(Value report) const;
@@ -39,6 +54,7 @@ public:
 
 private:
     void line(std::string_view type, Value::Object fields);
+    void count_error(RunError::Kind kind, std::string_view text);
 
     std::filesystem::path out_dir_;
     std::ofstream events_;
@@ -46,7 +62,8 @@ private:
     double time_ = 0;
     std::vector<std::string> scenes_;
     std::vector<std::string> host_messages_;
-    std::vector<std::string> error_logs_;
+    std::vector<RunError> errors_;
+    std::map<std::pair<RunError::Kind, std::string>, std::size_t> error_index_;  // into errors_
 };
 
 }  // namespace lbar::sim

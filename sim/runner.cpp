@@ -1,5 +1,6 @@
 #include "sim/runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -42,12 +43,16 @@ class DevicePlayer {
 public:
     DevicePlayer(const Scenario& s, Engine& engine, Recorder& rec, SimulatedLocationProvider& location,
                  SimulatedDeviceSensors& device)
-        : scenario_(s),
-          engine_(engine),
+        : engine_(engine),
           rec_(rec),
           location_(location),
           device_(device),
-          has_fix_(s.device.location.has_value()) {}
+          has_fix_(s.device.location.has_value()) {
+        // The file's list need not be in time order; equal times keep the file's order.
+        for (const auto& ev : s.events) due_order_.push_back(&ev);
+        std::stable_sort(due_order_.begin(), due_order_.end(),
+                         [](const ScenarioEvent* a, const ScenarioEvent* b) { return a->at < b->at; });
+    }
 
     // Step 1 of a frame: touches age, then every event and track fix due by this
     // frame's start, in the order of their times.
@@ -56,8 +61,8 @@ public:
         std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
         for (auto& t : touches) t.phase = TouchPhase::Ended;
         const double now = engine_.time().unscaled_time;
-        while (next_ < scenario_.events.size() && scenario_.events[next_].at <= now + 1e-9) {
-            const ScenarioEvent& ev = scenario_.events[next_++];
+        while (next_ < due_order_.size() && due_order_[next_]->at <= now + 1e-9) {
+            const ScenarioEvent& ev = *due_order_[next_++];
             // A walk starts where the fixes before it left the phone.
             play_track(ev.at);
             apply(ev);
@@ -65,7 +70,7 @@ public:
         play_track(now);
     }
 
-    bool all_applied() const { return next_ >= scenario_.events.size(); }
+    bool all_applied() const { return next_ >= due_order_.size(); }
 
 private:
     void play_track(double time) {
@@ -87,10 +92,11 @@ private:
             }
             case K::Send: {
                 const auto& m = std::get<MessageEvent>(ev.payload);
-                if (GameObject* o = engine_.find(m.object))
-                    engine_.send_message(*o, m.operation, Value(m.text));
+                // Like a script's call: active objects only, and a miss is the module's error.
+                if (const auto found = engine_.find_by_path(m.object, false); found.object)
+                    engine_.send_message(*found.object, m.operation, Value(m.text));
                 else
-                    engine_.log().error("SendMessage " + m.operation + ": no active object \"" + m.object + "\"");
+                    engine_.log().error("SendMessage " + m.operation + ": " + found.missing);
                 break;
             }
             case K::Control: {
@@ -152,34 +158,40 @@ private:
             }
             case K::Click: {
                 const auto& c = std::get<ClickEvent>(ev.payload);
-                GameObject* o = engine_.find_any(c.path);
-                if (!o) {
-                    rec_.error(where(ev) + "click \"" + c.path + "\": no such object");
+                const auto found = engine_.find_by_path(c.path, true);
+                if (!found.object) {
+                    rec_.error(where(ev) + "click \"" + c.path + "\": " + found.missing);
                     break;
                 }
-                const auto result = click(engine_, *o);
+                const auto result = click(engine_, *found.object);
                 if (result != ClickResult::Clicked)
                     rec_.error(where(ev) + "click \"" + c.path + "\": " + std::string(click_result_name(result)));
                 break;
             }
             case K::Type: {
                 const auto& t = std::get<TypeEvent>(ev.payload);
-                GameObject* o = engine_.find_any(t.path);
-                if (!o || !type_text(engine_, *o, t.text))
+                const auto found = engine_.find_by_path(t.path, true);
+                if (!found.object)
+                    rec_.error(where(ev) + "type \"" + t.path + "\": " + found.missing);
+                else if (!type_text(engine_, *found.object, t.text))
                     rec_.error(where(ev) + "type \"" + t.path + "\": no active, interactable text field there");
                 break;
             }
             case K::Toggle: {
                 const auto& t = std::get<ToggleEvent>(ev.payload);
-                GameObject* o = engine_.find_any(t.path);
-                if (!o || !set_toggle(engine_, *o, t.on))
+                const auto found = engine_.find_by_path(t.path, true);
+                if (!found.object)
+                    rec_.error(where(ev) + "toggle \"" + t.path + "\": " + found.missing);
+                else if (!set_toggle(engine_, *found.object, t.on))
                     rec_.error(where(ev) + "toggle \"" + t.path + "\": no active, interactable toggle there");
                 break;
             }
             case K::Select: {
                 const auto& t = std::get<SelectEvent>(ev.payload);
-                GameObject* o = engine_.find_any(t.path);
-                if (!o || !select_option(engine_, *o, t.index))
+                const auto found = engine_.find_by_path(t.path, true);
+                if (!found.object)
+                    rec_.error(where(ev) + "select \"" + t.path + "\": " + found.missing);
+                else if (!select_option(engine_, *found.object, t.index))
                     rec_.error(where(ev) + "select \"" + t.path + "\": no active, interactable choice list with option " +
                                std::to_string(t.index));
                 break;
@@ -199,11 +211,11 @@ private:
 
     static std::string where(const ScenarioEvent& ev) { return "event " + std::to_string(ev.index) + ": "; }
 
-    const Scenario& scenario_;
     Engine& engine_;
     Recorder& rec_;
     SimulatedLocationProvider& location_;
     SimulatedDeviceSensors& device_;
+    std::vector<const ScenarioEvent*> due_order_;  // by time
     std::size_t next_ = 0;
     int next_finger_ = 0;
     Track track_;  // the walk or GPX replay in progress
@@ -315,6 +327,10 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     if (!content->scene(scenario.start_scene))
         problems.push_back(content_dir.string() + ": no scene \"" + scenario.start_scene +
                            "\" (the scenario's start_scene)");
+    // A run that waits for a scene that cannot come would never end, or end unnoticed.
+    if (scenario.until_scene && !content->scene(*scenario.until_scene))
+        problems.push_back((scenario.file.empty() ? std::string("the scenario") : scenario.file.string()) +
+                           ": \"until_scene\": no scene \"" + *scenario.until_scene + "\" in " + content_dir.string());
     if (!problems.empty()) {
         std::string msg = "the content cannot be used:";
         for (const auto& p : problems) msg += "\n  " + p;
@@ -385,6 +401,8 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     summary.time = engine.time().unscaled_time;
     summary.scene = engine.active_scene_name();
     summary.quit = engine.quit_requested();
+    summary.module_errors = rec.error_count(RunError::Kind::Module);
+    summary.scenario_errors = rec.error_count(RunError::Kind::Scenario);
 
     Value report = Value::object();
     report.set("frames", summary.frames);
@@ -398,7 +416,15 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     report.set("host_messages", std::move(msgs));
     report.set("settings", settings_snapshot(*settings));
     Value errors = Value::array();
-    for (const auto& e : rec.error_logs()) errors.push_back(e);
+    for (const auto& e : rec.errors()) {
+        Value entry = Value::object();
+        entry.set("kind", e.kind == RunError::Kind::Module ? "module" : "scenario");
+        entry.set("text", e.text);
+        entry.set("count", e.count);
+        entry.set("frame", e.frame);
+        entry.set("time", e.time);
+        errors.push_back(std::move(entry));
+    }
     report.set("errors", std::move(errors));
     rec.flush();
     rec.write_report(std::move(report));

@@ -26,6 +26,10 @@ struct RunSummary {
     double time = 0;
     std::string scene;
     bool quit = false;
+    // Errors during the run, every time counted: log lines at error level, and
+    // scenario events that could not be carried out.
+    long long module_errors = 0;
+    long long scenario_errors = 0;
 };
 
 // The built-in content folder and demo scenario.

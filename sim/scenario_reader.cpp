@@ -1,8 +1,10 @@
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/json.h"
+#include "platform/number_text.h"  // to_float
 #include "sim/gpx_reader.h"
 #include "sim/scenario.h"
 
@@ -23,6 +25,15 @@ struct Reader {
         const double d = v.as_double();
         if (!std::isfinite(d)) fail(where, "the number is not finite");
         return d;
+    }
+
+    // A number the simulator keeps as a float: one that a float can hold.
+    float float_number(const Value& v, const std::string& where) const {
+        const double d = number(v, where);
+        const auto f = to_float(d);
+        if (!f)
+            fail(where, "the number is out of the range of a float (magnitudes from about 1.4e-45 to 3.4e38, or 0)");
+        return *f;
     }
 
     std::string text(const Value& v, const std::string& where) const {
@@ -210,6 +221,9 @@ struct Reader {
                 if (!payload->is_array() || payload->as_array().size() != 2 || !payload->as_array()[0].is_string() ||
                     payload->as_array()[1].kind() != Value::Kind::Int || payload->as_array()[1].as_int() < 0)
                     fail(w, "expected [choice list path, index from 0]");
+                if (payload->as_array()[1].as_int() > std::numeric_limits<int>::max())
+                    fail(w, "the index " + std::to_string(payload->as_array()[1].as_int()) + " is too large (at most " +
+                                std::to_string(std::numeric_limits<int>::max()) + ")");
                 ev.payload = SelectEvent{payload->as_array()[0].as_string(),
                                          static_cast<int>(payload->as_array()[1].as_int())};
                 break;
@@ -272,7 +286,7 @@ struct Reader {
             if (val.kind() != Value::Kind::Int) fail(where, "an int setting needs a whole number");
             return val.as_int();
         }
-        if (type == "float") return static_cast<float>(number(val, where));
+        if (type == "float") return float_number(val, where);
         if (type == "text") return text(val, where);
         fail(where, "unknown setting type \"" + type + "\" (int, float or text)");
     }

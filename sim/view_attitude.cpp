@@ -26,13 +26,14 @@ Quat attitude_for_view(float yaw_degrees, float pitch_degrees, float declination
 
 std::optional<Vec2> view_towards(const Engine& engine, const std::string& path, std::string& why) {
     const GameObject* camera = engine.find_any("ARCamera");
-    const GameObject* target = engine.find_any(path);
+    const auto found = engine.find_by_path(path, true);
+    const GameObject* target = found.object;
     if (!camera) {
         why = "the scene has no \"ARCamera\"";
         return std::nullopt;
     }
     if (!target) {
-        why = "no object \"" + path + "\"";
+        why = found.missing;
         return std::nullopt;
     }
     // The middle of what is drawn: most tour objects have their pivot underground.

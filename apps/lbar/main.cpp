@@ -14,6 +14,14 @@ constexpr int kExitOk = 0;
 constexpr int kExitInput = 1;
 constexpr int kExitUsage = 2;
 
+// "no errors", or "3 errors (1 module, 2 scenario): see report.json".
+std::string error_summary(const lbar::sim::RunSummary& s) {
+    const long long total = s.module_errors + s.scenario_errors;
+    if (total == 0) return "no errors";
+    return std::to_string(total) + (total == 1 ? " error (" : " errors (") + std::to_string(s.module_errors) +
+           " module, " + std::to_string(s.scenario_errors) + " scenario): see report.json";
+}
+
 int run_command(const std::string& scenario_path, lbar::sim::RunOptions options) {
     namespace sim = lbar::sim;
     try {
@@ -24,6 +32,7 @@ int run_command(const std::string& scenario_path, lbar::sim::RunOptions options)
         std::cout << "lbar: ran " << file.string() << ": " << summary.frames << " frames, " << summary.time
                   << " s simulated, ended in scene \"" << summary.scene << "\"" << (summary.quit ? " (quit)" : "")
                   << "\n"
+                  << "  " << error_summary(summary) << "\n"
                   << "  events:  " << (options.out_dir / "events.jsonl").string() << "\n"
                   << "  report:  " << (options.out_dir / "report.json").string() << "\n"
                   << "  appdata: " << data.string() << "\n";

@@ -97,6 +97,29 @@ GameObject* Engine::find_any(std::string_view name_or_path) const {
     return found;
 }
 
+Engine::PathLookup Engine::find_by_path(std::string_view path, bool include_inactive) const {
+    const auto quoted = [](std::string_view s) { return "\"" + std::string(s) + "\""; };
+    if (path.empty() || path[0] != '#') {
+        GameObject* o = include_inactive ? find_any(path) : find(path);
+        if (o) return {o, {}};
+        return {nullptr, std::string(include_inactive ? "no object " : "no active object ") + quoted(path)};
+    }
+    const auto parts = split_path(path.substr(1));
+    if (parts.empty() || path[1] == '/') return {nullptr, "no component type named after \"#\" in " + quoted(path)};
+    const std::string_view type = parts[0];
+    if (!types_.find(type)) return {nullptr, "no component type " + quoted(type)};
+    GameObject* first = nullptr;
+    visit_objects([&](GameObject& o) {
+        if (o.active_in_hierarchy() && (!first || o.id() < first->id()) && o.get_component(type)) first = &o;
+    });
+    if (!first) return {nullptr, "no active object carries " + std::string(type)};
+    GameObject* o = descend(first, parts, include_inactive);
+    if (!o)
+        return {nullptr, std::string(include_inactive ? "no object " : "no active object ") + quoted(path) +
+                             " (the first object carrying " + std::string(type) + " is " + quoted(first->path()) + ")"};
+    return {o, {}};
+}
+
 GameObject* Engine::find_with_tag(std::string_view tag) const {
     GameObject* found = nullptr;
     visit_objects([&](GameObject& o) {

@@ -110,6 +110,16 @@ public:
     GameObject* find(std::string_view name_or_path) const;
     // Inactive objects too: a top object's path, or else any object of that name.
     GameObject* find_any(std::string_view name_or_path) const;
+    // An object path as a person or a tool outside the module writes one: a name or
+    // path as find (active objects) or, with include_inactive, find_any takes it; or
+    // "#Type", the first active object in creation order that carries a component of
+    // that type, which "#Type/Child/..." walks down from. No object: `missing` says
+    // what is not there.
+    struct PathLookup {
+        GameObject* object = nullptr;
+        std::string missing;
+    };
+    PathLookup find_by_path(std::string_view path, bool include_inactive) const;
     GameObject* find_with_tag(std::string_view tag) const;
     std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
     Component* find_component(std::string_view type_name, bool include_inactive = false) const;

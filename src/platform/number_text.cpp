@@ -27,4 +27,13 @@ std::string plain_text(F v) {
 std::string number_text(double v) { return plain_text(v); }
 std::string number_text(float v) { return plain_text(v); }
 
+std::optional<float> to_float(double v) {
+    // Half a step above the largest float rounds to infinity.
+    constexpr double kOverflow = 0x1.ffffffp127;
+    if (!std::isfinite(v) || std::abs(v) >= kOverflow) return std::nullopt;
+    const float f = static_cast<float>(v);
+    if (f == 0 && v != 0) return std::nullopt;
+    return f;
+}
+
 }  // namespace lbar

@@ -329,5 +329,60 @@ TEST_F(EngineTest, FindByTagTypeAndPath) {
     EXPECT_EQ(engine().find("Canvas/Nope"), nullptr);
 }
 
+// Object paths as scenarios write them: names and paths, and "#Type" for the first
+// active object carrying a component, in creation order, with children below it.
+TEST_F(EngineTest, FindByPathTakesNamesAndComponentTypes) {
+    content.scene("S", R"({"objects": [
+      {"name": "First", "children": [{"name": "Off", "active": false}]},
+      {"name": "Second", "components": [{"type": "Probe"}],
+       "children": [{"name": "Child", "active": false, "children": [{"name": "Leaf"}]}]},
+      {"name": "Third", "components": [{"type": "Probe"}]}]})");
+    make("S");
+    // Made later but met first in the hierarchy: creation order decides.
+    engine().create_object("Newer", engine().find("First")).add_component("Probe");
+
+    struct Case {
+        const char* path;
+        bool include_inactive;
+        const char* found;    // the object's path, or null
+        const char* missing;  // a part of the reason when nothing is found
+    };
+    const Case cases[] = {
+        {"#Probe", false, "Second", nullptr},
+        {"#Probe", true, "Second", nullptr},
+        {"#Probe/Child/Leaf", true, "Second/Child/Leaf", nullptr},
+        {"#Probe/Child", false, nullptr, "no active object \"#Probe/Child\""},
+        {"#Probe/Nope", true, nullptr, "the first object carrying Probe is \"Second\""},
+        {"#Nope", true, nullptr, "no component type \"Nope\""},
+        {"#", true, nullptr, "no component type"},
+        {"#/Second", true, nullptr, "no component type"},
+        {"First/Off", false, nullptr, "no active object \"First/Off\""},
+        {"First/Off", true, "First/Off", nullptr},
+        {"Newer", false, "First/Newer", nullptr},
+        {"Nowhere", true, nullptr, "no object \"Nowhere\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.include_inactive ? " (inactive too)" : " (active only)"));
+        const auto r = engine().find_by_path(c.path, c.include_inactive);
+        if (c.found) {
+            ASSERT_NE(r.object, nullptr) << r.missing;
+            EXPECT_EQ(r.object->path(), c.found);
+        } else {
+            EXPECT_EQ(r.object, nullptr);
+            EXPECT_NE(r.missing.find(c.missing), std::string::npos) << r.missing;
+        }
+    }
+
+    // "#Type" finds active objects only, whatever the caller takes for the rest.
+    engine().find("Second")->set_active(false);
+    EXPECT_EQ(engine().find_by_path("#Probe", true).object->path(), "Third");
+    engine().find("Third")->set_active(false);
+    EXPECT_EQ(engine().find_by_path("#Probe", true).object->path(), "First/Newer");
+    engine().find("First")->set_active(false);
+    const auto none = engine().find_by_path("#Probe", true);
+    EXPECT_EQ(none.object, nullptr);
+    EXPECT_EQ(none.missing, "no active object carries Probe");
+}
+
 }  // namespace
 }  // namespace lbar

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace lbar {
@@ -84,6 +85,33 @@ TEST(NumberText, NonFinite) {
     EXPECT_EQ(number_text(std::numeric_limits<double>::quiet_NaN()), "nan");
     EXPECT_EQ(number_text(std::numeric_limits<double>::infinity()), "inf");
     EXPECT_EQ(number_text(-std::numeric_limits<float>::infinity()), "-inf");
+}
+
+TEST(NumberText, ToFloatTakesWhatAFloatCanHold) {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    constexpr float kTiny = std::numeric_limits<float>::denorm_min();
+    struct Case {
+        double in;
+        std::optional<float> out;
+    };
+    const Case cases[] = {
+        {0.1, 0.1f},
+        {-1500.0, -1500.0f},
+        {0.0, 0.0f},
+        {static_cast<double>(kMax), kMax},
+        {0x1.fffffefffffffp127, kMax},  // just below half a step above the largest: rounds down
+        {0x1.ffffffp127, std::nullopt},  // half a step above: rounds to infinity
+        {1e39, std::nullopt},
+        {-1e39, std::nullopt},
+        {static_cast<double>(kTiny), kTiny},
+        {1e-50, std::nullopt},  // would read back as 0
+        {std::numeric_limits<double>::infinity(), std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(to_float(c.in), c.out);
+    }
 }
 
 }  // namespace

@@ -73,7 +73,9 @@ TEST(Scenario, RunModesAndModuleErrorsThatDoNotStopTheRun) {
     EXPECT_TRUE(r.logged("error", "ARManager.SetInRangeOn")) << "the parse error goes to the log";
     EXPECT_TRUE(r.logged("error", "NoSuchObject"));
     EXPECT_TRUE(r.logged("error", "NoSuchOperation"));
-    EXPECT_EQ(r.report["errors"].size(), 3u) << r.report["errors"].dump();
+    int module_errors = 0;
+    for (const auto& e : r.report["errors"]) module_errors += e["kind"] == "module";
+    EXPECT_EQ(module_errors, 3) << r.report["errors"].dump();
 
     const auto manager = r.probes("ARManager");
     ASSERT_EQ(manager.size(), 1u);
@@ -187,7 +189,7 @@ TEST(Scenario, APersonWorksAFormByClickingTypingTogglingAndChoosing) {
     EXPECT_NE(errors[0].find("hidden"), std::string::npos);
     EXPECT_NE(errors[1].find("not interactable"), std::string::npos);
     EXPECT_NE(errors[2].find("covered"), std::string::npos);
-    EXPECT_NE(errors[3].find("no such object"), std::string::npos);
+    EXPECT_NE(errors[3].find("no object \"Canvas/Nowhere\""), std::string::npos);
     EXPECT_NE(errors[4].find("option 7"), std::string::npos);
 
     EXPECT_EQ(r.probes("Canvas/Name/Text").at(0)["value"]["text"], r.probes("Canvas/Name").at(0)["value"]["text"]);
