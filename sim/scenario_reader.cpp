@@ -169,7 +169,7 @@ struct Reader {
                 LookEvent look;
                 for (const auto& [k, f] : payload->as_object()) {
                     if (k == "yaw") {
-                        look.yaw = static_cast<float>(number(f, w + " \"yaw\""));
+                        look.yaw = float_number(f, w + " \"yaw\"");
                     } else if (k == "pitch") {
                         look.pitch = static_cast<float>(number(f, w + " \"pitch\""));
                         if (look.pitch < -90 || look.pitch > 90) fail(w, "\"pitch\" must be from -90 to 90 degrees");
@@ -187,8 +187,9 @@ struct Reader {
                 break;
             }
             case ScenarioEvent::Kind::Tap: {
-                auto p = numbers(*payload, 2, w, "[x, y] (screen pixels)");
-                ev.payload = TapEvent{static_cast<float>(p[0]), static_cast<float>(p[1])};
+                if (!payload->is_array() || payload->as_array().size() != 2) fail(w, "expected [x, y] (screen pixels)");
+                const auto& p = payload->as_array();
+                ev.payload = TapEvent{float_number(p[0], w), float_number(p[1], w)};
                 break;
             }
             case ScenarioEvent::Kind::App: {

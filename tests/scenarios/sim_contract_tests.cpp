@@ -171,6 +171,10 @@ TEST(SimContract, WhatTheRestRefusesTheScenarioReaderRefusesToo) {
          {"bad.json", "settings \"MD\"", "out of the range of a float"}},
         {"select index beyond an int", R"({"events": [{"at": 0, "select": ["Canvas/Range", 2147483648]}]})",
          {"bad.json", "event 0 (\"select\")", "2147483648", "too large"}},
+        {"look yaw beyond the float range", R"({"events": [{"at": 0, "look": {"yaw": 1e39, "pitch": 0}}]})",
+         {"bad.json", "event 0", "yaw", "out of the range of a float"}},
+        {"tap beyond the float range", R"({"events": [{"at": 0, "tap": [1e39, 5]}]})",
+         {"bad.json", "event 0", "out of the range of a float"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
