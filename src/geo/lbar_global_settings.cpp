@@ -11,6 +11,7 @@
 #include "platform/json.h"
 #include "platform/json_record.h"
 #include "platform/settings_store.h"
+#include "quest/marker_table.h"
 
 namespace lbar::geo {
 
@@ -72,7 +73,7 @@ float LBARGlobalSettings::inRangeOn = 20.0f;
 float LBARGlobalSettings::inRangeOff = 30.0f;
 float LBARGlobalSettings::gameMarkersVisibleDistance = 100000.0f;
 bool LBARGlobalSettings::runInDemoMode = true;
-std::map<std::string, std::shared_ptr<GameNavMarker>> LBARGlobalSettings::gameMarkersData;
+std::map<std::string, std::shared_ptr<quest::GameNavMarker>> LBARGlobalSettings::gameMarkersData;
 double LBARGlobalSettings::demoStartLat = demo_coordinate().lat;
 double LBARGlobalSettings::demoStartLon = demo_coordinate().lon;
 double LBARGlobalSettings::jumpToStartLat = 0.0;
@@ -277,9 +278,6 @@ Value LBARGlobalSettings::Snapshot() {
         v.push_back(b);
         return v;
     };
-    Value markers = Value::object();
-    for (const auto& entry : gameMarkersData) markers.set(entry.first, Value());
-
     Value o = Value::object();
     o.set("startCoordinate", pair(startCoordinate[0], startCoordinate[1]));
     o.set("startCoordinateRaw", pair(startCoordinateRaw[0], startCoordinateRaw[1]));
@@ -293,7 +291,7 @@ Value LBARGlobalSettings::Snapshot() {
     o.set("inRangeOff", inRangeOff);
     o.set("gameMarkersVisibleDistance", gameMarkersVisibleDistance);
     o.set("runInDemoMode", runInDemoMode);
-    o.set("gameMarkersData", std::move(markers));
+    o.set("gameMarkersData", quest::to_value(gameMarkersData));
     o.set("demoStartLat", demoStartLat);
     o.set("demoStartLon", demoStartLon);
     o.set("jumpToStartLat", jumpToStartLat);

@@ -17,9 +17,11 @@ namespace lbar {
 class Engine;
 }
 
-namespace lbar::geo {
-
+namespace lbar::quest {
 class GameNavMarker;  // quest marker record
+}
+
+namespace lbar::geo {
 
 class LBARGlobalSettings {
 public:
@@ -41,7 +43,7 @@ public:
     static float inRangeOff;
     static float gameMarkersVisibleDistance;
     static bool runInDemoMode;
-    static std::map<std::string, std::shared_ptr<GameNavMarker>> gameMarkersData;
+    static std::map<std::string, std::shared_ptr<quest::GameNavMarker>> gameMarkersData;  // the quest's marker table
     static double demoStartLat, demoStartLon;
     static double jumpToStartLat, jumpToStartLon;
     static double jumpFromStartLat, jumpFromStartLon;
