@@ -5,6 +5,7 @@
 #include "photo/register_photo_types.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/platform_types.h"
+#include "quest/register_quest_types.h"
 #include "shell/register_shell_types.h"
 
 namespace lbar {
@@ -14,6 +15,7 @@ void register_module_types(TypeRegistry& types) {
     geo::register_geo_types(types);
     shell::register_shell_types(types);
     photo::register_photo_types(types);
+    quest::register_quest_types(types);
 }
 
 ModuleSession::ModuleSession(Engine& engine) {

@@ -1,0 +1,70 @@
+#include "quest/register_quest_types.h"
+
+#include "quest/game_map_manager.h"
+
+namespace lbar::quest {
+
+namespace {
+
+// A marker reference shows as the marker's id, or null.
+Value marker_id(const GameMapManager::Marker& m) { return m ? Value(m->id) : Value(); }
+
+}  // namespace
+
+void register_quest_types(TypeRegistry& types) {
+    using M = GameMapManager;
+    types.add<M>("GameMapManager")
+        .field("arCamera", &M::arCamera)
+        .field("ARMapMarkers", &M::ARMapMarkers)
+        .field("ARGameCharacters", &M::ARGameCharacters)
+        .field("ARGameToolbarPanel", &M::ARGameToolbarPanel)
+        .field("ARNavigationPath", &M::ARNavigationPath)
+        .field("ARMarkerDetailsPanel", &M::ARMarkerDetailsPanel)
+        .field("ARGameNavPanel", &M::ARGameNavPanel)
+        .field("ARCharacterInteractionPanel", &M::ARCharacterInteractionPanel)
+        .field("detailPhoto", &M::detailPhoto)
+        .field("progressText", &M::progressText)
+        .field("debugText", &M::debugText)
+        .field("targetMeter", &M::targetMeter)
+        .field("appName", &M::appName)
+        .computed("markerData", [](const M& m) { return to_value(m.markerData); })
+        .field("journal", &M::journal)
+        .field("markersVisibleDistance", &M::markersVisibleDistance)
+        .computed("selectedInRangeMarker", [](const M& m) { return marker_id(m.selectedInRangeMarker); })
+        .computed("newInRangeMarker", [](const M& m) { return marker_id(m.newInRangeMarker); })
+        .field("gameCompleted", &M::gameCompleted)
+        .field("hasUnvisitedMarker", &M::hasUnvisitedMarker)
+        .field("isInCharacterInteractionMode", &M::isInCharacterInteractionMode)
+        .field("activeCharacter", &M::activeCharacter)
+        .field("previousPosition", &M::previousPosition)
+        .field("minDistanceChange", &M::minDistanceChange)
+        .field("minTime", &M::minTime)
+        .field("lastCheckMilliseconds", &M::lastCheckMilliseconds)
+        .field("currentCheckMilliseconds", &M::currentCheckMilliseconds)
+        .computed("tappedNavMarker", [](const M& m) { return marker_id(m.tappedNavMarker); })
+        .field("deletePromptPanel", &M::deletePromptPanel)
+        .field("markerIDToDelete", &M::markerIDToDelete)
+        .field("deletePhoto", &M::deletePhoto)
+        .field("mWasPaused", &M::mWasPaused)
+        .op("updateProgressDisplay", &M::updateProgressDisplay)
+        .op("resetGame", &M::resetGame)
+        .op("finishGame", &M::finishGame)
+        .op("exitGame", &M::exitGame)
+        .op("MarkAsVisited", &M::MarkAsVisited)
+        .op("MarkAsUnvisited", &M::MarkAsUnvisited)
+        .op("resumeGame", &M::resumeGame)
+        .op("CheckIfFinished", &M::CheckIfFinished)
+        .op("jumpHere", &M::jumpHere)
+        .op("ShowJournal", &M::ShowJournal)
+        .op("HideJournal", &M::HideJournal)
+        .op("SetDetailsPhoto", &M::SetDetailsPhoto)
+        .op("HideDetailsPhoto", &M::HideDetailsPhoto)
+        .op("closeDetailPanel", &M::closeDetailPanel)
+        .op("PromptDelete", &M::PromptDelete)
+        .op("SetDeletePhoto", &M::SetDeletePhoto)
+        .op("HideDeletePrompt", &M::HideDeletePrompt)
+        .op("DeletePhoto", &M::DeletePhoto)
+        .op("ShareSelectedMarkerImage", &M::ShareSelectedMarkerImage);
+}
+
+}  // namespace lbar::quest
