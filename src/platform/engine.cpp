@@ -564,7 +564,7 @@ void Engine::step() {
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = live_[i];
             if (c && c->started_ && c->is_active_and_enabled())
-                guarded_hook(*c, "fixed_update", [&] { c->fixed_update(); });
+                guarded_frame_hook(*c, "fixed_update", [&] { c->fixed_update(); });
         }
         for (auto& system : fixed_systems_) guarded("physics", [&] { system(time_.fixed_delta_time); });
     }
@@ -588,7 +588,7 @@ void Engine::step() {
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = live_[i];
         if (c && c->started_ && c->is_active_and_enabled())
-            guarded_hook(*c, "update", [&] { c->update(); });
+            guarded_frame_hook(*c, "update", [&] { c->update(); });
     }
 
     // 5. Routines waiting for a frame or for seconds; delayed calls.
@@ -600,7 +600,7 @@ void Engine::step() {
     for (std::size_t i = 0; i < m; ++i) {
         Component* c = live_[i];
         if (c && c->started_ && c->is_active_and_enabled())
-            guarded_hook(*c, "late_update", [&] { c->late_update(); });
+            guarded_frame_hook(*c, "late_update", [&] { c->late_update(); });
     }
 
     // 7. Render only when something reads the screen this frame.

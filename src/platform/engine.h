@@ -172,6 +172,17 @@ public:
             report_exception(c.type_name() + "." + hook, e.what());
         }
     }
+    // The same for the per-frame hooks: a failure that repeats the hook's last one is
+    // not logged again, so a fault that lasts fills the log with one line, not one a frame.
+    template <class F>
+    void guarded_frame_hook(Component& c, const char* hook, F&& fn) {
+        try {
+            fn();
+            if (!c.failing_hooks_.empty()) c.note_hook_success(hook);
+        } catch (const std::exception& e) {
+            if (c.note_hook_failure(hook, e.what())) report_exception(c.type_name() + "." + hook, e.what());
+        }
+    }
 
 private:
     friend class GameObject;

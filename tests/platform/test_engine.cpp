@@ -331,3 +331,40 @@ TEST_F(EngineTest, FindByTagTypeAndPath) {
 
 }  // namespace
 }  // namespace lbar
+
+namespace lbar {
+namespace {
+
+// Fails in its per-frame hook while `failing` is set, with the text in `label`.
+class Flaky : public Component {
+public:
+    std::string label = "broken";
+    bool failing = true;
+    void update() override {
+        if (failing) throw std::runtime_error(label);
+    }
+};
+
+TEST(EngineHooks, AHookThatFailsTheSameWayEveryFrameIsLoggedOnce) {
+    TestContent content;
+    content.scene("S", R"({"objects": [{"name": "X", "components": [{"type": "Flaky"}]}]})");
+    testing::EngineFixture f(content.dir.path());
+    f.engine->types().add<Flaky>("Flaky");
+    f.engine->activate_scene_now("S");
+    auto* flaky = f.engine->find("X")->get_component<Flaky>();
+    ASSERT_NE(flaky, nullptr);
+    f.frames(30);
+    EXPECT_EQ(f.errors(), (std::vector<std::string>{"Flaky.update: broken"}));
+    // A new text is news; so is the same text again after the hook has run through.
+    flaky->label = "broken otherwise";
+    f.frames(5);
+    flaky->failing = false;
+    f.frames(1);
+    flaky->failing = true;
+    f.frames(5);
+    EXPECT_EQ(f.errors(), (std::vector<std::string>{"Flaky.update: broken", "Flaky.update: broken otherwise",
+                                                     "Flaky.update: broken otherwise"}));
+}
+
+}  // namespace
+}  // namespace lbar
