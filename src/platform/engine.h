@@ -215,9 +215,15 @@ private:
     void finish_frame_structure();
     void replace_scene(const std::string& name);
     bool content_has_scene(std::string_view name) const;
+    // The templates being built around an object, outermost first, and how deep it
+    // nests: a template that includes itself is an error, not an endless recursion.
+    struct BuildTrail {
+        std::vector<std::string> templates;
+        int depth = 0;
+    };
     std::shared_ptr<GameObject> build_object(const Value& desc, GameObject* parent,
                                              std::vector<std::pair<Component*, const Value*>>& fields,
-                                             const std::string& where);
+                                             const std::string& where, BuildTrail& trail);
     void apply_fields(const std::vector<std::pair<Component*, const Value*>>& fields,
                       GameObject* scope_root);
     void place(const std::shared_ptr<GameObject>& object, GameObject* parent);

@@ -55,5 +55,18 @@ TEST(ContentChecks, AFolderWithScenesAndTheQuestConfigurationRuns) {
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
 }
 
+TEST(ContentChecks, ATemplateThatIncludesItselfStopsBeforeTheRunAndNamesTheTemplates) {
+    Workspace ws;
+    const auto content = make_content(ws, {{"scenes/Start.json", R"({"objects": [{"template": "Marker"}]})"},
+                                           {"templates/Marker.json", R"({"name": "Marker", "children": [{"template": "Label"}]})"},
+                                           {"templates/Label.json", R"({"name": "Label", "children": [{"template": "Marker"}]})"},
+                                           {"resources/game_configs/full.json", kQuestConfig}});
+    const auto r = run_on(ws, content, R"({"duration": 0.5})");
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    expect_all_in(r.err, {"templates/Label.json: template \"Label\" includes itself through \"Marker\" -> \"Label\""});
+    EXPECT_EQ(r.err.find("Marker.json: template"), std::string::npos) << "one cycle, named once: " << r.err;
+    EXPECT_FALSE(fs::exists(ws.path() / "out" / "events.jsonl")) << "nothing ran";
+}
+
 }  // namespace
 }  // namespace lbar::scenario_test
