@@ -324,6 +324,7 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     register_module_types(engine.types());
 
     auto problems = content->validate(engine.types());
+    for (auto& p : module_content_problems(*content)) problems.push_back(std::move(p));
     if (!content->scene(scenario.start_scene))
         problems.push_back(content_dir.string() + ": no scene \"" + scenario.start_scene +
                            "\" (the scenario's start_scene)");

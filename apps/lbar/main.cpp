@@ -2,7 +2,13 @@
 // inspects the settings store of an app data folder.
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
 #include <iostream>
+#include <limits>
+#include <optional>
+#include <string_view>
 
 #include "sim/prefs_command.h"
 #include "sim/runner.h"
@@ -46,6 +52,61 @@ int run_command(const std::string& scenario_path, lbar::sim::RunOptions options)
     }
 }
 
+// ---- option checks: each wrong value is a usage error that names its option
+
+int usage_error(std::string_view command, const std::string& what) {
+    std::cerr << command << ": " << what << "\nRun with --help for more information.\n";
+    return kExitUsage;
+}
+
+// Decimal digits only (no sign, no base prefix; leading zeros are still decimal), from
+// min to max.
+std::optional<std::uint64_t> whole_number(std::string_view text, std::uint64_t min, std::uint64_t max) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    std::uint64_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, 10);
+    if (ec != std::errc() || end != text.data() + text.size() || v < min || v > max) return std::nullopt;
+    return v;
+}
+
+std::string not_a_whole_number(const char* option, const std::string& text, std::uint64_t min,
+                               std::uint64_t max) {
+    return std::string(option) + ": \"" + text + "\" is not a whole number from " + std::to_string(min) + " to " +
+           std::to_string(max);
+}
+
+// A folder option that names an existing file: the file is never a folder to write into.
+std::optional<std::string> file_for_folder(const char* option, const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec))
+        return std::nullopt;
+    return std::string(option) + ": \"" + path + "\" is a file, not a folder";
+}
+
+// CLI11 takes an unknown command word for a stray argument and only says that a command
+// is missing; these name the word and the choices instead.
+std::optional<std::string> unknown_command(int argc, char** argv) {
+    if (argc < 2) return "a command is needed; the commands are: run, prefs";
+    const std::string_view word = argv[1];
+    if (word.empty() || word.front() == '-' || word == "run" || word == "prefs") return std::nullopt;
+    return "unknown command \"" + std::string(word) + "\"; the commands are: run, prefs";
+}
+
+std::optional<std::string> unknown_prefs_action(int argc, char** argv) {
+    if (argc < 2 || std::string_view(argv[1]) != "prefs") return std::nullopt;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--data") {
+            ++i;  // its value
+            continue;
+        }
+        if (word.empty() || word.front() == '-') continue;
+        if (word == "list" || word == "get" || word == "set" || word == "delete") return std::nullopt;
+        return "unknown action \"" + std::string(word) + "\"; the actions are: list, get, set, delete";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,23 +119,35 @@ int main(int argc, char** argv) {
     std::string out_dir = "lbar-out";
     std::string data_dir;
     std::string content_dir;
-    std::uint64_t seed = 0;
+    // Numbers are taken as text and read here, so that a sign, a base or a bound is
+    // refused with the option's name rather than wrapped or read in octal.
+    std::string seed_text;
+    constexpr std::uint64_t kSeedMax = std::numeric_limits<std::uint64_t>::max();
+    constexpr std::uint64_t kEveryMax = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
     auto* run = app.add_subcommand("run", "Run a scenario (the built-in demo scenario when none is given)");
     run->add_option("scenario", scenario, "Scenario file (JSON)");
-    run->add_option("--out", out_dir, "Folder for events.jsonl and report.json")->default_str("./lbar-out");
-    run->add_option("--data", data_dir, "App data folder: settings.db and photos (default <out>/appdata)");
-    run->add_option("--content", content_dir, "Content folder: scenes, templates, resources (default built-in)");
-    auto* seed_opt = run->add_option("--seed", seed, "Random seed (overrides the scenario's)");
+    run->add_option("--out", out_dir, "Folder for events.jsonl and report.json")->default_str("./lbar-out")->type_name("DIR");
+    run->add_option("--data", data_dir, "App data folder: settings.db and photos (default <out>/appdata)")->type_name("DIR");
+    run->add_option("--content", content_dir, "Content folder: scenes, templates, resources (default built-in)")
+        ->type_name("DIR");
+    auto* seed_opt = run->add_option("--seed", seed_text,
+                                     "Random seed, a whole number from 0 to " + std::to_string(kSeedMax) +
+                                         " (overrides the scenario's)")
+                         ->type_name("N");
     run->add_flag("--quiet", options.quiet, "No progress line on stderr");
     std::string frames_dir;
-    int every = 1;
-    run->add_option("--frames", frames_dir, "Write rendered frames as PNG files (frame-<number>.png) into this folder");
-    run->add_option("--every", every, "With --frames: write every Nth frame (default 1)")->check(CLI::PositiveNumber);
+    std::string every_text;
+    run->add_option("--frames", frames_dir, "Write rendered frames as PNG files (frame-<number>.png) into this folder")
+        ->type_name("DIR");
+    auto* every_opt = run->add_option("--every", every_text,
+                                      "Write every Nth frame only, N a whole number from 1 to " +
+                                          std::to_string(kEveryMax) + " (default 1); needs --frames")
+                          ->type_name("N");
 
     auto* prefs = app.add_subcommand("prefs", "List, get, set or delete entries of a data folder's settings store");
     prefs->require_subcommand(1);
     std::string prefs_data;
-    prefs->add_option("--data", prefs_data, "App data folder (holds settings.db)")->required();
+    prefs->add_option("--data", prefs_data, "App data folder (holds settings.db)")->required()->type_name("DIR");
     std::string key;
     std::string type;
     std::string value;
@@ -91,6 +164,8 @@ int main(int argc, char** argv) {
     for (auto* sub : {list, get, set, del}) sub->fallthrough();
     prefs->fallthrough();
 
+    if (const auto what = unknown_command(argc, argv)) return usage_error("lbar", *what);
+    if (const auto what = unknown_prefs_action(argc, argv)) return usage_error("lbar prefs", *what);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {
@@ -101,14 +176,31 @@ int main(int argc, char** argv) {
     }
 
     if (*run) {
+        if (seed_opt->count() > 0) {
+            const auto seed = whole_number(seed_text, 0, kSeedMax);
+            if (!seed) return usage_error("lbar", not_a_whole_number("--seed", seed_text, 0, kSeedMax));
+            options.seed = *seed;
+        }
+        options.frames_every = 1;
+        if (every_opt->count() > 0) {
+            const auto every = whole_number(every_text, 1, kEveryMax);
+            if (!every) return usage_error("lbar", not_a_whole_number("--every", every_text, 1, kEveryMax));
+            if (frames_dir.empty())
+                return usage_error("lbar", "--every: needs --frames (it says which of the written frames to keep)");
+            options.frames_every = static_cast<int>(*every);
+        }
+        for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--out", out_dir},
+                                           {"--data", data_dir},
+                                           {"--content", content_dir},
+                                           {"--frames", frames_dir}})
+            if (const auto what = file_for_folder(option, path)) return usage_error("lbar", *what);
         options.out_dir = out_dir;
         if (!data_dir.empty()) options.data_dir = data_dir;
         if (!content_dir.empty()) options.content_dir = content_dir;
-        if (seed_opt->count() > 0) options.seed = seed;
         if (!frames_dir.empty()) options.frames_dir = frames_dir;
-        options.frames_every = every;
         return run_command(scenario, options);
     }
+    if (const auto what = file_for_folder("--data", prefs_data)) return usage_error("lbar", *what);
     const std::filesystem::path data = prefs_data;
     if (*list) return lbar::prefs_list(data, std::cout, std::cerr);
     if (*get) return lbar::prefs_get(data, key, std::cout, std::cerr);

@@ -4,6 +4,8 @@
 // component and end with it.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/object.h"
 #include "platform/routine.h"
@@ -64,6 +66,12 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool destroyed_ = false;
+    // The per-frame hooks that failed the last time they ran, with their texts: a hook
+    // that fails the same way every frame is logged once, not once a frame.
+    std::vector<std::pair<std::string_view, std::string>> failing_hooks_;
+    // Whether this failure of the hook is news (not the text it failed with last time).
+    bool note_hook_failure(std::string_view hook, std::string_view text);
+    void note_hook_success(std::string_view hook);
 };
 
 template <class T>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/json.h"
@@ -101,6 +102,57 @@ void check_object(const Value& obj, const TypeRegistry& types, const Content& co
             for (const auto& ch : children->as_array()) check_object(ch, types, content, here, problems);
         }
     }
+}
+
+// The templates an object's description places: its own and its children's.
+void collect_templates(const Value& obj, std::vector<std::string>& out) {
+    if (!obj.is_object()) return;
+    if (const Value* t = obj.find("template"); t && t->is_string()) out.push_back(t->as_string());
+    if (const Value* children = obj.find("children"); children && children->is_array())
+        for (const auto& ch : children->as_array()) collect_templates(ch, out);
+}
+
+// Every cycle of templates that include each other, once each, starting at its first
+// template by name: {"A", "B"} for A -> B -> A. Walked without recursion, since
+// chains of templates may be long.
+std::vector<std::vector<std::string>> template_cycles(const std::map<std::string, std::vector<std::string>>& includes) {
+    enum class Mark { New, OnPath, Done };
+    std::map<std::string, Mark> mark;
+    std::set<std::vector<std::string>> seen;
+    std::vector<std::vector<std::string>> cycles;
+    for (const auto& [start, unused] : includes) {
+        if (mark[start] != Mark::New) continue;
+        struct Step {
+            const std::string* name;
+            std::size_t next = 0;
+        };
+        std::vector<Step> path{{&start}};
+        mark[start] = Mark::OnPath;
+        while (!path.empty()) {
+            Step& top = path.back();
+            const auto& edges = includes.at(*top.name);
+            if (top.next == edges.size()) {
+                mark[*top.name] = Mark::Done;
+                path.pop_back();
+                continue;
+            }
+            const std::string& to = edges[top.next++];
+            const auto it = includes.find(to);
+            if (it == includes.end()) continue;  // a missing template is reported on its own
+            if (mark[to] == Mark::New) {
+                mark[to] = Mark::OnPath;
+                path.push_back({&it->first});
+            } else if (mark[to] == Mark::OnPath) {
+                std::vector<std::string> cycle;
+                auto from = std::find_if(path.begin(), path.end(), [&](const Step& st) { return *st.name == to; });
+                for (; from != path.end(); ++from) cycle.push_back(*from->name);
+                std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
+                if (seen.insert(cycle).second) cycles.push_back(std::move(cycle));
+            }
+        }
+    }
+    std::sort(cycles.begin(), cycles.end());
+    return cycles;
 }
 
 }  // namespace
@@ -204,6 +256,31 @@ std::vector<std::string> Content::validate(const TypeRegistry& types) const {
             if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
         std::sort(files.begin(), files.end());
         for (const auto& f : files) check_file(f, false);
+
+        // A template that includes itself, directly or through others, cannot be built.
+        std::map<std::string, std::vector<std::string>> includes;
+        std::map<std::string, fs::path> file_of;
+        for (const auto& f : files) {
+            const Value* v = nullptr;
+            try {
+                v = load_cached(f);
+            } catch (const ContentError&) {
+                continue;  // reported above
+            }
+            if (!v) continue;
+            const std::string name = f.lexically_relative(tdir).replace_extension().generic_string();
+            collect_templates(*v, includes[name]);
+            file_of[name] = f;
+        }
+        for (const auto& cycle : template_cycles(includes)) {
+            std::string msg = file_of[cycle.front()].string() + ": template \"" + cycle.front() + "\" includes itself";
+            if (cycle.size() > 1) {
+                msg += " through";
+                for (std::size_t i = 1; i < cycle.size(); ++i) msg += " \"" + cycle[i] + "\" ->";
+                msg += " \"" + cycle.front() + "\"";
+            }
+            problems.push_back(std::move(msg));
+        }
     }
     return problems;
 }

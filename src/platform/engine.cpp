@@ -186,12 +186,34 @@ void Engine::register_component(Component& c) {
 
 std::shared_ptr<GameObject> Engine::build_object(const Value& desc, GameObject* parent,
                                                  std::vector<std::pair<Component*, const Value*>>& fields,
-                                                 const std::string& where) {
+                                                 const std::string& where, BuildTrail& trail) {
+    // Far deeper than any screen or site needs, and well inside the stack.
+    constexpr int kMaxObjectDepth = 256;
+    if (trail.depth >= kMaxObjectDepth)
+        throw ContentError(where + ": objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+    ++trail.depth;
+    struct Leave {
+        BuildTrail& trail;
+        ~Leave() { --trail.depth; }
+    } leave{trail};
     std::shared_ptr<GameObject> o;
     if (const Value* t = desc.find("template"); t && t->is_string()) {
-        const Value* base = content().template_object(t->as_string());
-        if (!base) throw ContentError(where + ": no template \"" + t->as_string() + "\"");
-        o = build_object(*base, parent, fields, "template " + t->as_string());
+        const std::string& name = t->as_string();
+        const auto inside = std::find(trail.templates.begin(), trail.templates.end(), name);
+        if (inside != trail.templates.end()) {
+            std::string msg = where + ": template \"" + name + "\" includes itself";
+            if (inside + 1 != trail.templates.end()) {
+                msg += " through";
+                for (auto i = inside + 1; i != trail.templates.end(); ++i) msg += " \"" + *i + "\" ->";
+                msg += " \"" + name + "\"";
+            }
+            throw ContentError(msg);
+        }
+        const Value* base = content().template_object(name);
+        if (!base) throw ContentError(where + ": no template \"" + name + "\"");
+        trail.templates.push_back(name);
+        o = build_object(*base, parent, fields, "template " + name, trail);
+        trail.templates.pop_back();
     } else {
         const Value* name = desc.find("name");
         o = std::make_shared<GameObject>(*this, name && name->is_string() ? name->as_string() : "GameObject",
@@ -226,7 +248,7 @@ std::shared_ptr<GameObject> Engine::build_object(const Value& desc, GameObject* 
     }
     if (const Value* children = desc.find("children"); children && children->is_array()) {
         for (const auto& ch : children->as_array()) {
-            auto child = build_object(ch, o.get(), fields, where);
+            auto child = build_object(ch, o.get(), fields, where, trail);
             child->parent_ = o.get();
             o->children_.push_back(std::move(child));
         }
@@ -279,7 +301,8 @@ GameObject* Engine::instantiate(std::string_view template_path, GameObject* pare
     std::vector<std::pair<Component*, const Value*>> fields;
     std::shared_ptr<GameObject> o;
     try {
-        o = build_object(*desc, parent, fields, "template " + std::string(template_path));
+        BuildTrail trail{{std::string(template_path)}, 0};
+        o = build_object(*desc, parent, fields, "template " + std::string(template_path), trail);
     } catch (const std::exception& e) {
         log().error(e.what());
         return nullptr;
@@ -514,9 +537,13 @@ void Engine::replace_scene(const std::string& name) {
     std::vector<std::shared_ptr<GameObject>> built;
     if (const Value* objects = desc->find("objects"); objects && objects->is_array()) {
         for (const auto& o : objects->as_array()) {
+            // An object that cannot be built leaves no fields behind to be set.
+            const std::size_t fields_before = fields.size();
             try {
-                built.push_back(build_object(o, nullptr, fields, "scene " + name));
+                BuildTrail trail;
+                built.push_back(build_object(o, nullptr, fields, "scene " + name, trail));
             } catch (const std::exception& e) {
+                fields.resize(fields_before);
                 log().error(e.what());
             }
         }
@@ -587,7 +614,7 @@ void Engine::step() {
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = live_[i];
             if (c && c->started_ && c->is_active_and_enabled())
-                guarded_hook(*c, "fixed_update", [&] { c->fixed_update(); });
+                guarded_frame_hook(*c, "fixed_update", [&] { c->fixed_update(); });
         }
         for (auto& system : fixed_systems_) guarded("physics", [&] { system(time_.fixed_delta_time); });
     }
@@ -611,7 +638,7 @@ void Engine::step() {
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = live_[i];
         if (c && c->started_ && c->is_active_and_enabled())
-            guarded_hook(*c, "update", [&] { c->update(); });
+            guarded_frame_hook(*c, "update", [&] { c->update(); });
     }
 
     // 5. Routines waiting for a frame or for seconds; delayed calls.
@@ -623,7 +650,7 @@ void Engine::step() {
     for (std::size_t i = 0; i < m; ++i) {
         Component* c = live_[i];
         if (c && c->started_ && c->is_active_and_enabled())
-            guarded_hook(*c, "late_update", [&] { c->late_update(); });
+            guarded_frame_hook(*c, "late_update", [&] { c->late_update(); });
     }
 
     // 7. Render only when something reads the screen this frame.

@@ -182,6 +182,17 @@ public:
             report_exception(c.type_name() + "." + hook, e.what());
         }
     }
+    // The same for the per-frame hooks: a failure that repeats the hook's last one is
+    // not logged again, so a fault that lasts fills the log with one line, not one a frame.
+    template <class F>
+    void guarded_frame_hook(Component& c, const char* hook, F&& fn) {
+        try {
+            fn();
+            if (!c.failing_hooks_.empty()) c.note_hook_success(hook);
+        } catch (const std::exception& e) {
+            if (c.note_hook_failure(hook, e.what())) report_exception(c.type_name() + "." + hook, e.what());
+        }
+    }
 
 private:
     friend class GameObject;
@@ -214,9 +225,15 @@ private:
     void finish_frame_structure();
     void replace_scene(const std::string& name);
     bool content_has_scene(std::string_view name) const;
+    // The templates being built around an object, outermost first, and how deep it
+    // nests: a template that includes itself is an error, not an endless recursion.
+    struct BuildTrail {
+        std::vector<std::string> templates;
+        int depth = 0;
+    };
     std::shared_ptr<GameObject> build_object(const Value& desc, GameObject* parent,
                                              std::vector<std::pair<Component*, const Value*>>& fields,
-                                             const std::string& where);
+                                             const std::string& where, BuildTrail& trail);
     void apply_fields(const std::vector<std::pair<Component*, const Value*>>& fields,
                       GameObject* scope_root);
     void place(const std::shared_ptr<GameObject>& object, GameObject* parent);

@@ -73,12 +73,9 @@ private:
         }
         Value& parent = *open_.back();
         if (parent.is_array()) return parent.as_array().emplace_back(std::forward<X>(x));
-        // A repeated key keeps its first place and takes the last value.
-        if (Value* existing = parent.find(key_)) {
-            *existing = Value(std::forward<X>(x));
-            return *existing;
-        }
-        return parent.as_object().emplace_back(std::move(key_), std::forward<X>(x)).second;
+        // A repeated key keeps its first place and takes the last value; set keeps an
+        // index for large objects, so many members parse in linear time.
+        return parent.set(key_, Value(std::forward<X>(x)));
     }
     template <class X>
     bool add(X&& x) {

@@ -96,7 +96,7 @@ struct SettingsStore::Impl {
     }
 
     // Runs a statement that returns no rows; it is committed when this returns, as no
-    // explicit transaction is ever left open.
+    // explicit transaction is left open beyond the set_texts call that opened it.
     void run(sqlite3_stmt* s, std::string_view key, const char* what) {
         if (sqlite3_step(s) != SQLITE_DONE) fail(std::string(what) + " " + quoted(key));
     }
@@ -260,6 +260,19 @@ void SettingsStore::set_text(std::string_view key, std::string_view v) {
     impl_->put_entry(key, Type::Text, [v](sqlite3_stmt* s, int i) {
         return sqlite3_bind_text64(s, i, text_ptr(v), v.size(), nullptr, SQLITE_UTF8);
     });
+}
+
+void SettingsStore::set_texts(std::span<const std::pair<std::string_view, std::string_view>> entries) {
+    if (entries.empty()) return;
+    // One commit for the lot: a commit per entry makes a large batch take seconds.
+    impl_->exec("BEGIN IMMEDIATE", "cannot start writing");
+    try {
+        for (const auto& [key, text] : entries) set_text(key, text);
+        impl_->exec("COMMIT", "cannot commit");
+    } catch (...) {
+        sqlite3_exec(impl_->db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 std::optional<SettingsStore::Entry> SettingsStore::get(std::string_view key) const {

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -37,6 +39,9 @@ public:
     void set_int(std::string_view key, std::int64_t v);
     void set_float(std::string_view key, float v);
     void set_text(std::string_view key, std::string_view v);
+    // Sets every (key, text) in order, all in one transaction: committed together when
+    // this returns, or none of them when it throws. A repeated key takes its last text.
+    void set_texts(std::span<const std::pair<std::string_view, std::string_view>> entries);
 
     // Absent when the key is missing or holds another type.
     std::optional<std::int64_t> get_int(std::string_view key) const;

@@ -1,6 +1,7 @@
 #include "platform/value.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/json.h"
 #include "platform/value_codec.h"
@@ -39,28 +40,46 @@ double Value::as_double() const {
     }
 }
 
+std::size_t Value::position_of(std::string_view key) const {
+    const auto& members = std::get<Object>(data_);
+    if (index_) {
+        const auto it = index_->find(key);
+        return it == index_->end() ? members.size() : it->second;
+    }
+    for (std::size_t i = 0; i < members.size(); ++i)
+        if (members[i].first == key) return i;
+    return members.size();
+}
+
 const Value* Value::find(std::string_view key) const {
     if (!is_object()) return nullptr;
-    for (const auto& [k, v] : as_object())
-        if (k == key) return &v;
-    return nullptr;
+    const auto& members = std::get<Object>(data_);
+    const std::size_t i = position_of(key);
+    return i < members.size() ? &members[i].second : nullptr;
 }
 
 Value* Value::find(std::string_view key) {
-    if (!is_object()) return nullptr;
-    for (auto& [k, v] : as_object())
-        if (k == key) return &v;
-    return nullptr;
+    return const_cast<Value*>(std::as_const(*this).find(key));
 }
 
 Value& Value::set(std::string_view key, Value v) {
     if (is_null()) data_ = Object{};
     if (!is_object()) throw_kind_mismatch("object", *this);
-    if (Value* existing = find(key)) {
-        *existing = std::move(v);
-        return *existing;
+    auto& members = std::get<Object>(data_);
+    if (!index_ && members.size() >= kIndexFrom) {
+        index_ = std::make_unique<Index>();
+        index_->reserve(members.size() * 2);
+        // The first of repeated keys (possible after direct edits) is the one found.
+        for (std::size_t i = 0; i < members.size(); ++i) index_->emplace(members[i].first, i);
     }
-    return as_object().emplace_back(std::string(key), std::move(v)).second;
+    const std::size_t i = position_of(key);
+    if (i < members.size()) {
+        members[i].second = std::move(v);
+        return members[i].second;
+    }
+    members.emplace_back(std::string(key), std::move(v));
+    if (index_) index_->emplace(members.back().first, members.size() - 1);
+    return members.back().second;
 }
 
 Value& Value::push_back(Value v) {

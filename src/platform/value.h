@@ -4,8 +4,11 @@
 // float field is written at float precision (0.1, not 0.10000000149011612), and
 // keeps object members in insertion order.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -42,6 +45,19 @@ public:
     Value(Array a) : data_(std::move(a)) {}
     Value(Object o) : data_(std::move(o)) {}
 
+    // A copy leaves the member index behind; it is built again when needed.
+    Value(const Value& other) : data_(other.data_) {}
+    Value(Value&&) noexcept = default;
+    Value& operator=(const Value& other) {
+        if (this != &other) {
+            data_ = other.data_;
+            index_.reset();
+        }
+        return *this;
+    }
+    Value& operator=(Value&&) noexcept = default;
+    ~Value() = default;
+
     static Value array() { return Value(Array{}); }
     static Value object() { return Value(Object{}); }
 
@@ -64,9 +80,17 @@ public:
     const Array& as_array() const { return std::get<Array>(data_); }
     Array& as_array() { return std::get<Array>(data_); }
     const Object& as_object() const { return std::get<Object>(data_); }
-    Object& as_object() { return std::get<Object>(data_); }
+    // The members for editing. The member index is dropped, since the caller may rename,
+    // remove or reorder members; edits made through a reference kept across a later set
+    // are not seen by find.
+    Object& as_object() {
+        index_.reset();
+        return std::get<Object>(data_);
+    }
 
     // Object access. find returns null when the member is absent or this is no object.
+    // A large object that grows by set keeps an index by key, so that building it and
+    // looking its members up take time in proportion to its size.
     const Value* find(std::string_view key) const;
     Value* find(std::string_view key);
     // Replaces an existing member or appends a new one at the end; returns the stored
@@ -79,11 +103,21 @@ public:
     // A short name of the kind, for error messages ("number", "text", ...).
     static const char* kind_name(Kind k);
 
-    friend bool operator==(const Value&, const Value&) = default;
+    friend bool operator==(const Value& a, const Value& b) { return a.data_ == b.data_; }
 
 private:
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view k) const { return std::hash<std::string_view>{}(k); }
+    };
+    // Key to member position; kept only for objects with many members.
+    using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
+    static constexpr std::size_t kIndexFrom = 16;
+    std::size_t position_of(std::string_view key) const;  // the member count when absent
+
     std::variant<std::monostate, bool, std::int64_t, float, double, std::string, Array, Object>
         data_;
+    std::unique_ptr<Index> index_;
 };
 
 }  // namespace lbar

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "geo/builtin_site.h"
 #include "geo/lbar_global_settings.h"
@@ -110,8 +113,10 @@ void ARManager::SetLBARCcnfig(const std::string& configString) {
     if (!config.is_object()) throw JsonError("the configuration must be a JSON object of texts");
     for (const auto& [key, value] : config.as_object())
         if (!value.is_string()) throw JsonError("the value of \"" + key + "\" is not a text");
-    SettingsStore& store = engine().settings();
-    for (const auto& [key, value] : config.as_object()) store.set_text(key, value.as_string());
+    std::vector<std::pair<std::string_view, std::string_view>> texts;
+    texts.reserve(config.as_object().size());
+    for (const auto& [key, value] : config.as_object()) texts.emplace_back(key, value.as_string());
+    engine().settings().set_texts(texts);
 }
 
 void ARManager::SetGameCcnfig(const std::string& configString) {

@@ -386,3 +386,105 @@ TEST_F(EngineTest, FindByPathTakesNamesAndComponentTypes) {
 
 }  // namespace
 }  // namespace lbar
+
+namespace lbar {
+namespace {
+
+// Fails in its per-frame hook while `failing` is set, with the text in `label`.
+class Flaky : public Component {
+public:
+    std::string label = "broken";
+    bool failing = true;
+    void update() override {
+        if (failing) throw std::runtime_error(label);
+    }
+};
+
+TEST(EngineHooks, AHookThatFailsTheSameWayEveryFrameIsLoggedOnce) {
+    TestContent content;
+    content.scene("S", R"({"objects": [{"name": "X", "components": [{"type": "Flaky"}]}]})");
+    testing::EngineFixture f(content.dir.path());
+    f.engine->types().add<Flaky>("Flaky");
+    f.engine->activate_scene_now("S");
+    auto* flaky = f.engine->find("X")->get_component<Flaky>();
+    ASSERT_NE(flaky, nullptr);
+    f.frames(30);
+    EXPECT_EQ(f.errors(), (std::vector<std::string>{"Flaky.update: broken"}));
+    // A new text is news; so is the same text again after the hook has run through.
+    flaky->label = "broken otherwise";
+    f.frames(5);
+    flaky->failing = false;
+    f.frames(1);
+    flaky->failing = true;
+    f.frames(5);
+    EXPECT_EQ(f.errors(), (std::vector<std::string>{"Flaky.update: broken", "Flaky.update: broken otherwise",
+                                                     "Flaky.update: broken otherwise"}));
+}
+
+}  // namespace
+}  // namespace lbar
+
+namespace lbar {
+namespace {
+
+TEST(TemplateCycles, TheContentCheckNamesEveryTemplateOfACycleOnce) {
+    TestContent content;
+    content.scene("S", R"({"objects": [{"template": "Loop"}, {"template": "ui/Card"}, {"template": "Fine"}]})");
+    content.file("templates/Loop.json", R"({"template": "Loop", "name": "Again"})");
+    content.file("templates/ui/Card.json", R"({"name": "Card", "children": [{"name": "Frame", "children": [{"template": "ui/Picture"}]}]})");
+    content.file("templates/ui/Picture.json", R"({"name": "Picture", "children": [{"template": "ui/Card"}]})");
+    content.file("templates/Fine.json", R"({"name": "Fine", "children": [{"template": "Leaf"}, {"template": "Leaf"}]})");
+    content.file("templates/Leaf.json", R"({"name": "Leaf"})");
+    testing::EngineFixture f(content.dir.path());
+    const auto problems = f.engine->content().validate(f.engine->types());
+    ASSERT_EQ(problems.size(), 2u) << ::testing::PrintToString(problems);
+    EXPECT_NE(problems[0].find("templates/Loop.json: template \"Loop\" includes itself"), std::string::npos)
+        << problems[0];
+    EXPECT_EQ(problems[0].find("through"), std::string::npos) << "directly: " << problems[0];
+    EXPECT_NE(problems[1].find("templates/ui/Card.json: template \"ui/Card\" includes itself through "
+                               "\"ui/Picture\" -> \"ui/Card\""),
+              std::string::npos)
+        << problems[1];
+}
+
+TEST(TemplateCycles, BuildingACycleThatSlipsThroughLogsAnErrorInsteadOfRecursing) {
+    TestContent content;
+    content.scene("S", R"({"objects": [{"name": "Before"}, {"template": "A"}, {"name": "After"}]})");
+    content.file("templates/A.json", R"({"name": "A", "children": [{"template": "B"}]})");
+    content.file("templates/B.json", R"({"name": "B", "children": [{"template": "A"}]})");
+    testing::EngineFixture f(content.dir.path());
+    f.engine->activate_scene_now("S");
+    EXPECT_NE(f.engine->find("Before"), nullptr);
+    EXPECT_NE(f.engine->find("After"), nullptr) << "the rest of the scene loads";
+    EXPECT_EQ(f.engine->find("A"), nullptr);
+    ASSERT_FALSE(f.errors().empty());
+    EXPECT_NE(f.errors()[0].find("template \"A\" includes itself through \"B\" -> \"A\""), std::string::npos)
+        << f.errors()[0];
+    // A copy made while the module runs.
+    EXPECT_EQ(f.engine->instantiate("B"), nullptr);
+    EXPECT_NE(f.errors().back().find("template \"B\" includes itself through \"A\" -> \"B\""), std::string::npos)
+        << f.errors().back();
+}
+
+TEST(TemplateCycles, ObjectsNestDeeperThanTheLimitOnlyWithAnError) {
+    TestContent content;
+    // A chain of distinct templates, each the child of the one before: no cycle, but
+    // far deeper than any scene needs.
+    constexpr int kLinks = 400;
+    for (int i = 0; i < kLinks; ++i)
+        content.file("templates/L" + std::to_string(i) + ".json",
+                     "{\"name\": \"L" + std::to_string(i) + "\"" +
+                         (i + 1 < kLinks ? ", \"children\": [{\"template\": \"L" + std::to_string(i + 1) + "\"}]"
+                                         : std::string()) +
+                         "}");
+    content.scene("S", R"({"objects": [{"template": "L0"}, {"name": "After"}]})");
+    testing::EngineFixture f(content.dir.path());
+    f.engine->activate_scene_now("S");
+    EXPECT_EQ(f.engine->find("L0"), nullptr);
+    EXPECT_NE(f.engine->find("After"), nullptr);
+    ASSERT_FALSE(f.errors().empty());
+    EXPECT_NE(f.errors()[0].find("nest deeper than"), std::string::npos) << f.errors()[0];
+}
+
+}  // namespace
+}  // namespace lbar

@@ -201,3 +201,72 @@ TEST(Json, NestingIsLimited) {
 
 }  // namespace
 }  // namespace lbar
+
+namespace lbar {
+namespace {
+
+// Objects large enough to be looked up by key, not by a walk through their members.
+constexpr int kMany = 2000;
+
+std::string key_of(int i) { return "key" + std::to_string(i); }
+
+TEST(LargeObjects, ParsingKeepsOrderAndARepeatedKeyTakesTheLastValueAtItsFirstPlace) {
+    std::string text = "{";
+    for (int i = 0; i < kMany; ++i) text += "\"" + key_of(i) + "\":" + std::to_string(i) + ",";
+    // Every tenth key again, late, with a new value; then one last new key.
+    for (int i = 0; i < kMany; i += 10) text += "\"" + key_of(i) + "\":\"again\",";
+    text += "\"last\":true}";
+    const Value v = parse_json(text);
+    const auto& members = v.as_object();
+    ASSERT_EQ(members.size(), static_cast<std::size_t>(kMany + 1));
+    for (int i = 0; i < kMany; ++i) {
+        ASSERT_EQ(members[static_cast<std::size_t>(i)].first, key_of(i));
+        EXPECT_EQ(members[static_cast<std::size_t>(i)].second, i % 10 == 0 ? Value("again") : Value(i)) << i;
+    }
+    EXPECT_EQ(members.back().first, "last");
+    EXPECT_EQ(*v.find(key_of(1234)), Value(1234));
+    EXPECT_EQ(*v.find(key_of(1230)), Value("again"));
+    EXPECT_EQ(v.find("key20000"), nullptr);
+}
+
+TEST(LargeObjects, SetAndFindStayRightThroughCopiesAndDirectEdits) {
+    Value o = Value::object();
+    for (int i = 0; i < kMany; ++i) o.set(key_of(i), i);
+    o.set(key_of(7), "seven");
+    ASSERT_EQ(o.as_object().size(), static_cast<std::size_t>(kMany));
+    EXPECT_EQ(o.as_object()[7].second, Value("seven")) << "set replaces in place";
+    EXPECT_EQ(*o.find(key_of(kMany - 1)), Value(kMany - 1));
+
+    // A copy is equal and independent.
+    Value copy = o;
+    EXPECT_EQ(copy, o);
+    copy.set(key_of(3), "three");
+    copy.set("extra", 1);
+    EXPECT_EQ(*o.find(key_of(3)), Value(3));
+    EXPECT_EQ(o.find("extra"), nullptr);
+    EXPECT_EQ(copy.as_object().back().first, "extra");
+    EXPECT_EQ(*copy.find(key_of(3)), Value("three"));
+
+    // Members edited, removed or reordered directly are found where they are now.
+    auto& members = o.as_object();
+    members[0].first = "renamed";
+    members.erase(members.begin() + 1);
+    std::swap(members[10], members[20]);
+    EXPECT_EQ(o.find(key_of(0)), nullptr);
+    EXPECT_EQ(*o.find("renamed"), Value(0));
+    EXPECT_EQ(o.find(key_of(1)), nullptr);
+    EXPECT_EQ(o.find(key_of(11)), &o.as_object()[20].second);
+    o.set(key_of(1), "back");
+    EXPECT_EQ(o.as_object().back().first, key_of(1));
+    o.set(key_of(21), "changed");
+    EXPECT_EQ(o.as_object()[10].second, Value("changed"));
+
+    // Moving keeps the members findable.
+    Value moved = std::move(o);
+    EXPECT_EQ(*moved.find(key_of(1)), Value("back"));
+    moved.set(key_of(2), 22);
+    EXPECT_EQ(moved.as_object()[1].second, Value(22));
+}
+
+}  // namespace
+}  // namespace lbar

@@ -244,5 +244,21 @@ TEST_F(SettingsStoreTest, AllListsEveryEntrySortedByKeyBytes) {
     EXPECT_EQ(all[3].second, Entry(std::string("2")));
 }
 
+TEST_F(SettingsStoreTest, ManyTextsAreSetTogetherAndCommittedWhenTheCallReturns) {
+    SettingsStore writer(db());
+    writer.set_int("kept", 1);
+    writer.set_int("b", 2);
+    const std::vector<std::pair<std::string_view, std::string_view>> texts = {{"a", "x"}, {"b", "y"}, {"a", "z"}};
+    writer.set_texts(texts);
+    writer.set_texts({});
+    const SettingsStore reader(db());
+    EXPECT_EQ(reader.get_text("a"), "z") << "a repeated key takes its last text";
+    EXPECT_EQ(reader.get_text("b"), "y") << "another type is replaced";
+    EXPECT_EQ(reader.get_int("kept"), 1);
+    EXPECT_EQ(reader.all().size(), 3u);
+    writer.set_text("after", "a single set still commits on its own");
+    EXPECT_TRUE(reader.has("after"));
+}
+
 }  // namespace
 }  // namespace lbar
