@@ -8,23 +8,13 @@
 namespace lbar::scenario_test {
 namespace {
 
-RunResult run_photo_onb(const Workspace& ws, const std::string& name, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"run", scenario(name).string(), "--out", (ws.path() / "out").string(), "--quiet"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return run_lbar(args, ws.path() / "out");
-}
 
-std::vector<std::string> scenes_of(const RunResult& r) {
-    std::vector<std::string> out;
-    for (const auto& e : r.of_type("scene")) out.push_back(e["name"]);
-    return out;
-}
 
 float scale_x(const Json& probe) { return probe["value"]["scale"][0].get<float>(); }
 
 TEST(PhotoOnboarding, TheCardComesBackToItsSizeAfterAZoomInAndOut) {
     Workspace ws;
-    const auto r = run_photo_onb(ws, "photo_onb_zoom.json");
+    const auto r = run_in(ws, scenario("photo_onb_zoom.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(r.of_type("error").empty());
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
@@ -42,12 +32,12 @@ TEST(PhotoOnboarding, TheCardComesBackToItsSizeAfterAZoomInAndOut) {
 
 TEST(PhotoOnboarding, AfterTheOnboardingPlayLeadsIntoTheExperience) {
     Workspace ws;
-    const auto r = run_photo_onb(ws, "photo_onb_onboarding.json");
+    const auto r = run_in(ws, scenario("photo_onb_onboarding.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(r.of_type("error").empty()) << r.of_type("error").at(0).dump();
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
     // The slides end on "LBARIntro"; its Play goes on the way the intro's does.
-    EXPECT_EQ(scenes_of(r), (std::vector<std::string>{"StartContinue", "Onboarding", "LBARIntro", "InitLBARScene",
+    EXPECT_EQ(r.scene_names(), (std::vector<std::string>{"StartContinue", "Onboarding", "LBARIntro", "InitLBARScene",
                                                       "AR-pelmarvoy"}));
     const Json play = r.probes("Canvas/Play").at(0)["value"];
     EXPECT_EQ(play["activeInHierarchy"], true);
@@ -59,7 +49,7 @@ TEST(PhotoOnboarding, AfterTheOnboardingPlayLeadsIntoTheExperience) {
 TEST(PhotoOnboarding, SwitchOnAOneCameraPhoneKeepsThePicture) {
     Workspace ws;
     const auto data = ws.path() / "data";
-    const auto r = run_photo_onb(ws, "photo_onb_one_camera.json", {"--data", data.string()});
+    const auto r = run_in(ws, scenario("photo_onb_one_camera.json"), {"--data", data.string()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(r.of_type("error").empty());
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();

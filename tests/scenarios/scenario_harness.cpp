@@ -37,6 +37,18 @@ std::vector<Json> RunResult::of_type(const std::string& type) const {
     return found;
 }
 
+std::vector<std::string> RunResult::scene_names() const {
+    std::vector<std::string> found;
+    for (const auto& e : of_type("scene")) found.push_back(e["name"]);
+    return found;
+}
+
+std::vector<std::string> RunResult::error_texts() const {
+    std::vector<std::string> found;
+    for (const auto& e : of_type("error")) found.push_back(e["text"]);
+    return found;
+}
+
 std::vector<Json> RunResult::probes(const std::string& target) const {
     std::vector<Json> found;
     for (const auto& e : of_type("probe"))
@@ -100,6 +112,12 @@ RunResult run_lbar(const std::vector<std::string>& args, const fs::path& out_dir
         if (!report.empty()) r.report = Json::parse(report);
     }
     return r;
+}
+
+RunResult run_in(const Workspace& ws, const fs::path& file, const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"run", file.string(), "--out", (ws.path() / "out").string(), "--quiet"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run_lbar(args, ws.path() / "out");
 }
 
 }  // namespace lbar::scenario_test

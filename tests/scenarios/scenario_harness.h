@@ -23,6 +23,10 @@ struct RunResult {
     std::vector<Json> probes(const std::string& target) const;
     std::vector<std::string> log_texts(const std::string& level) const;
     bool logged(const std::string& level, const std::string& needle) const;
+    // The names of the scenes that became active, in order.
+    std::vector<std::string> scene_names() const;
+    // The texts of the scenario events that could not be carried out, in order.
+    std::vector<std::string> error_texts() const;
 };
 
 class Workspace {
@@ -44,5 +48,8 @@ std::filesystem::path scenario(const std::string& name);
 
 // Runs `lbar <args...>`; with an out dir given, reads events.jsonl and report.json.
 RunResult run_lbar(const std::vector<std::string>& args, const std::filesystem::path& out_dir = {});
+
+// `lbar run FILE --out <ws>/out --quiet <extra...>`, read back from <ws>/out.
+RunResult run_in(const Workspace& ws, const std::filesystem::path& file, const std::vector<std::string>& extra = {});
 
 }  // namespace lbar::scenario_test

@@ -14,24 +14,14 @@
 namespace lbar::scenario_test {
 namespace {
 
-RunResult run_scenario(const Workspace& ws, const std::string& name, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"run", scenario(name).string(), "--out", (ws.path() / "out").string(), "--quiet"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return run_lbar(args, ws.path() / "out");
-}
 
-std::vector<std::string> scene_names(const RunResult& r) {
-    std::vector<std::string> out;
-    for (const auto& e : r.of_type("scene")) out.push_back(e["name"]);
-    return out;
-}
 
 TEST(Scenario, RouterStartsExperiencesAndLoadsInTheBackgroundOrAtOnce) {
     Workspace ws;
-    const auto r = run_scenario(ws, "router_flow.json");
+    const auto r = run_in(ws, scenario("router_flow.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     // On a first run the continue screen sends the player on to the onboarding at once.
-    EXPECT_EQ(scene_names(r), (std::vector<std::string>{"Start", "IntroLBARScene", "Start", "IntroLBARScene",
+    EXPECT_EQ(r.scene_names(), (std::vector<std::string>{"Start", "IntroLBARScene", "Start", "IntroLBARScene",
                                                         "StartContinue", "Onboarding", "IntroLBARScene"}));
     const auto scenes = r.of_type("scene");
     // Background: the intro activates a few frames after the message of frame 0.
@@ -52,7 +42,7 @@ TEST(Scenario, RouterStartsExperiencesAndLoadsInTheBackgroundOrAtOnce) {
 
 TEST(Scenario, RunModesAndModuleErrorsThatDoNotStopTheRun) {
     Workspace ws;
-    const auto r = run_scenario(ws, "run_modes.json");
+    const auto r = run_in(ws, scenario("run_modes.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto globals = r.probes("@globals");
     ASSERT_EQ(globals.size(), 2u);
@@ -95,7 +85,7 @@ TEST(Scenario, RunModesAndModuleErrorsThatDoNotStopTheRun) {
 TEST(Scenario, SettingsStoreSurvivesRunsThatShareADataFolder) {
     Workspace ws;
     const auto data = (ws.path() / "data").string();
-    const auto first = run_scenario(ws, "config_store.json", {"--data", data});
+    const auto first = run_in(ws, scenario("config_store.json"), {"--data", data});
     ASSERT_EQ(first.exit_code, 0) << first.err;
     const auto& s = first.report["settings"];
     EXPECT_EQ(s["LakeOverlay2_initParams"]["value"], R"({"uid":"LakeOverlay2","coordinateY":-25.0})");
@@ -141,7 +131,7 @@ TEST(Scenario, SettingsStoreSurvivesRunsThatShareADataFolder) {
 
 TEST(Scenario, ControlWordsReachTheSimulator) {
     Workspace ws;
-    const auto r = run_scenario(ws, "control_words.json");
+    const auto r = run_in(ws, scenario("control_words.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto times = r.probes("@time");
     ASSERT_EQ(times.size(), 3u) << "the run ended at the quit, before the last probe";
@@ -161,9 +151,9 @@ TEST(Scenario, ControlWordsReachTheSimulator) {
 
 TEST(Scenario, UntilSceneEndsTheRunInTheFrameTheSceneBecomesActive) {
     Workspace ws;
-    const auto r = run_scenario(ws, "until_scene.json");
+    const auto r = run_in(ws, scenario("until_scene.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(scene_names(r), (std::vector<std::string>{"Start", "UnitHybrid", "EndGame"}));
+    EXPECT_EQ(r.scene_names(), (std::vector<std::string>{"Start", "UnitHybrid", "EndGame"}));
     EXPECT_EQ(r.report["frames"], 61) << "frame 60 loaded it at its end, and was the last";
     EXPECT_EQ(r.report["scene"], "EndGame");
     EXPECT_TRUE(r.probes("@scene").empty());
@@ -173,7 +163,7 @@ TEST(Scenario, UntilSceneEndsTheRunInTheFrameTheSceneBecomesActive) {
 TEST(Scenario, APersonWorksAFormByClickingTypingTogglingAndChoosing) {
     Workspace ws;
     const auto content = std::string(LBAR_SCENARIO_DIR) + "/content/ui";
-    const auto r = run_scenario(ws, "ui_form.json", {"--content", content});
+    const auto r = run_in(ws, scenario("ui_form.json"), {"--content", content});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto globals = r.probes("@globals").at(0)["value"];
     EXPECT_EQ(globals["runInDemoMode"], false) << "the click reached the button's call";
@@ -200,7 +190,7 @@ TEST(Scenario, APersonWorksAFormByClickingTypingTogglingAndChoosing) {
 TEST(Scenario, APhotoAtThePhotoPointShowsTheStatueAndNotTheHiddenButtons) {
     Workspace ws;
     const auto data = ws.path() / "data";
-    const auto r = run_scenario(ws, "photo_scene.json", {"--data", data.string()});
+    const auto r = run_in(ws, scenario("photo_scene.json"), {"--data", data.string()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
     EXPECT_EQ(r.probes("Canvas/ShareButton").at(0)["value"]["activeInHierarchy"], true) << "shown after a photo";
@@ -238,9 +228,9 @@ TEST(Scenario, APhotoAtThePhotoPointShowsTheStatueAndNotTheHiddenButtons) {
 TEST(Scenario, OnboardingRunsFromTheContinueScreenThroughTheProfilePhoto) {
     Workspace ws;
     const auto data = ws.path() / "data";
-    const auto r = run_scenario(ws, "onboarding_flow.json", {"--data", data.string()});
+    const auto r = run_in(ws, scenario("onboarding_flow.json"), {"--data", data.string()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(scene_names(r), (std::vector<std::string>{"StartContinue", "Onboarding", "LBARIntro"}));
+    EXPECT_EQ(r.scene_names(), (std::vector<std::string>{"StartContinue", "Onboarding", "LBARIntro"}));
     const auto errors = r.of_type("error");
     ASSERT_EQ(errors.size(), 1u) << "only the click on a slide that was not yet shown";
     EXPECT_NE(errors[0]["text"].get<std::string>().find("hidden"), std::string::npos);
@@ -262,15 +252,15 @@ TEST(Scenario, OnboardingRunsFromTheContinueScreenThroughTheProfilePhoto) {
                               "--quiet"},
                              ws.path() / "out2");
     ASSERT_EQ(r2.exit_code, 0) << r2.err;
-    EXPECT_EQ(scene_names(r2), (std::vector<std::string>{"StartContinue", "IntroLBARScene"}));
+    EXPECT_EQ(r2.scene_names(), (std::vector<std::string>{"StartContinue", "IntroLBARScene"}));
     EXPECT_EQ(r2.report["settings"]["ResetGame"]["value"], 0);
 }
 
 TEST(Scenario, ATourVisitorLooksAimsAndWalksOutOfTheViewingArea) {
     Workspace ws;
-    const auto r = run_scenario(ws, "tour_walk.json");
+    const auto r = run_in(ws, scenario("tour_walk.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    const auto names = scene_names(r);
+    const auto names = r.scene_names();
     ASSERT_GE(names.size(), 3u);
     EXPECT_EQ(names[names.size() - 2], "P16TaruvaleGeyser");
     EXPECT_EQ(names.back(), "StopLBARScene");
@@ -302,9 +292,9 @@ TEST(Scenario, ATourVisitorLooksAimsAndWalksOutOfTheViewingArea) {
 
 TEST(Scenario, LeavingTheViewingAreaStopsTheTourAndUnlockLetsItGoOn) {
     Workspace ws;
-    const auto r = run_scenario(ws, "tour_stop_unlock.json");
+    const auto r = run_in(ws, scenario("tour_stop_unlock.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    const auto names = scene_names(r);
+    const auto names = r.scene_names();
     const std::vector<std::string> tail(names.end() - 4, names.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"P16TaruvaleGeyser", "StopLBARScene", "InitLBARScene",
                                               "P16TaruvaleGeyser"}))
@@ -322,7 +312,7 @@ TEST(Scenario, LeavingTheViewingAreaStopsTheTourAndUnlockLetsItGoOn) {
 
 TEST(Scenario, ACalibrationTypedIntoTheSetupPanelIsStoredAndMovesTheObject) {
     Workspace ws;
-    const auto r = run_scenario(ws, "tour_calibrate.json");
+    const auto r = run_in(ws, scenario("tour_calibrate.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto placed = r.probes("TaruvaleGeyser1");
     ASSERT_EQ(placed.size(), 2u);
@@ -371,7 +361,7 @@ TEST(Scenario, TheBuiltInDemoRunsAndSaysWhereItsOutputsAre) {
     EXPECT_TRUE(std::filesystem::exists(out / "appdata" / "settings.db"));
     EXPECT_FALSE(r.of_type("quit").empty());
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
-    const auto names = scene_names(r);
+    const auto names = r.scene_names();
     EXPECT_NE(std::find(names.begin(), names.end(), "IntroLBARScene"), names.end());
 }
 
@@ -390,7 +380,7 @@ TEST(Scenario, EveryBuiltInSceneLoadsWithItsManager) {
     const auto file = ws.write("all.json", R"({"start_scene": "Start", "duration": 3.0, "events": [)" + events + "]}");
     const auto r = run_lbar({"run", file.string(), "--out", (ws.path() / "out").string(), "--quiet"}, ws.path() / "out");
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    const auto names = scene_names(r);
+    const auto names = r.scene_names();
     for (const char* s : scenes) EXPECT_NE(std::find(names.begin(), names.end(), s), names.end()) << s;
     EXPECT_EQ(r.probes("#ARManager").size(), std::size(scenes));
     EXPECT_TRUE(r.of_type("error").empty());
@@ -415,7 +405,7 @@ std::vector<Fix> location_probes(const RunResult& r) {
 
 TEST(Scenario, AWalkMovesTheFixOnceASecondToItsTargetUntilALaterLocationReplacesIt) {
     Workspace ws;
-    const auto r = run_scenario(ws, "walk.json");
+    const auto r = run_in(ws, scenario("walk.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(r.of_type("error").empty());
     const auto fixes = location_probes(r);
@@ -447,7 +437,7 @@ TEST(Scenario, AWalkMovesTheFixOnceASecondToItsTargetUntilALaterLocationReplaces
 
 TEST(Scenario, AGpxTrackIsReplayedByItsTimesAndAWalkGoesOnFromWhereItEnded) {
     Workspace ws;
-    const auto r = run_scenario(ws, "gpx_replay.json");
+    const auto r = run_in(ws, scenario("gpx_replay.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(r.of_type("error").empty());
     const auto fixes = location_probes(r);

@@ -10,28 +10,18 @@
 namespace lbar::scenario_test {
 namespace {
 
-RunResult run_file(const Workspace& ws, const std::filesystem::path& file, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"run", file.string(), "--out", (ws.path() / "out").string(), "--quiet"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return run_lbar(args, ws.path() / "out");
-}
 
-std::vector<std::string> error_texts(const RunResult& r) {
-    std::vector<std::string> out;
-    for (const auto& e : r.of_type("error")) out.push_back(e["text"]);
-    return out;
-}
 
 bool contains(const std::string& text, const std::string& needle) { return text.find(needle) != std::string::npos; }
 
 TEST(SimContract, ATypePathFindsTheObjectThatCarriesTheComponent) {
     Workspace ws;
-    const auto r = run_file(ws, scenario("sim_contract_photo_by_type.json"));
+    const auto r = run_in(ws, scenario("sim_contract_photo_by_type.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     // The script's call reached the photo taker: a photo was taken and its card shown.
     EXPECT_FALSE(r.logged("error", "#TakePhotoNoGame")) << ::testing::PrintToString(r.log_texts("error"));
     const auto taker = r.probes("#TakePhotoNoGame:TakePhotoNoGame");
-    ASSERT_EQ(taker.size(), 1u) << ::testing::PrintToString(error_texts(r));
+    ASSERT_EQ(taker.size(), 1u) << ::testing::PrintToString(r.error_texts());
     EXPECT_EQ(taker[0]["value"]["snapshot"], Json::parse("[1080, 1080]"));
     const auto rating = r.probes("#PolaroidScript/PhotoRating");
     ASSERT_EQ(rating.size(), 1u) << "the card is shown, so its component finds it";
@@ -42,7 +32,7 @@ TEST(SimContract, ATypePathFindsTheObjectThatCarriesTheComponent) {
     EXPECT_EQ(top[0]["value"]["name"], "Top") << "the statue is the first object drawn; its top is below it";
 
     // What is not there is said as such.
-    const auto errors = error_texts(r);
+    const auto errors = r.error_texts();
     ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
     EXPECT_TRUE(contains(errors[0], "#TakePhotoNoGame/Nothing")) << errors[0];
     EXPECT_TRUE(contains(errors[0], "\"PhotoController\"")) << errors[0];
@@ -52,9 +42,9 @@ TEST(SimContract, ATypePathFindsTheObjectThatCarriesTheComponent) {
 TEST(SimContract, APersonWorksTheFormByControlTypes) {
     Workspace ws;
     const auto content = std::string(LBAR_SCENARIO_DIR) + "/content/ui";
-    const auto r = run_file(ws, scenario("sim_contract_form_by_type.json"), {"--content", content});
+    const auto r = run_in(ws, scenario("sim_contract_form_by_type.json"), {"--content", content});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(error_texts(r).empty()) << ::testing::PrintToString(error_texts(r));
+    EXPECT_TRUE(r.error_texts().empty()) << ::testing::PrintToString(r.error_texts());
     const auto globals = r.probes("@globals").at(0)["value"];
     EXPECT_EQ(globals["runInDemoMode"], false) << "the first button is the demo switch";
     EXPECT_EQ(globals["markersConfig"], "Bea");
@@ -66,9 +56,9 @@ TEST(SimContract, APersonWorksTheFormByControlTypes) {
 
 TEST(SimContract, AimingAtATypePathFacesTheSameObjectAsItsName) {
     Workspace ws;
-    const auto r = run_file(ws, scenario("sim_contract_aim_by_type.json"));
+    const auto r = run_in(ws, scenario("sim_contract_aim_by_type.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(error_texts(r).empty()) << ::testing::PrintToString(error_texts(r));
+    EXPECT_TRUE(r.error_texts().empty()) << ::testing::PrintToString(r.error_texts());
     const auto cameras = r.probes("ARCamera");
     ASSERT_EQ(cameras.size(), 2u);
     for (int axis = 0; axis < 2; ++axis)
@@ -90,9 +80,9 @@ TEST(SimContract, EventsApplyWhenTheirTimeComesWhateverTheirPlaceInTheFile) {
         {"at": 1.0, "probe": "@location"},
         {"at": 3.0, "probe": "@location"}
       ]})");
-    const auto r = run_file(ws, file);
+    const auto r = run_in(ws, file);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(error_texts(r).empty()) << ::testing::PrintToString(error_texts(r));
+    EXPECT_TRUE(r.error_texts().empty()) << ::testing::PrintToString(r.error_texts());
 
     std::vector<std::pair<double, std::string>> seen;
     for (const auto& p : r.of_type("probe")) seen.emplace_back(p["time"].get<double>(), p["target"]);
@@ -125,7 +115,7 @@ TEST(SimContract, TheReportCountsModuleAndScenarioErrorsAndTheSummarySaysHowMany
         {"at": 0.4, "probe": "Nowhere"},
         {"at": 0.5, "send": ["Nobody", "Ping", ""]}
       ]})");
-    const auto r = run_file(ws, file);
+    const auto r = run_in(ws, file);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const Json& errors = r.report["errors"];
     ASSERT_EQ(errors.size(), 3u) << errors.dump(1);
@@ -147,7 +137,7 @@ TEST(SimContract, TheReportCountsModuleAndScenarioErrorsAndTheSummarySaysHowMany
     EXPECT_TRUE(contains(r.out, "4 errors (2 module, 2 scenario): see report.json")) << r.out;
 
     const auto clean = ws.write("clean.json", R"({"start_scene": "Start", "duration": 0.5})");
-    const auto c = run_file(ws, clean);
+    const auto c = run_in(ws, clean);
     ASSERT_EQ(c.exit_code, 0) << c.err;
     EXPECT_TRUE(c.report["errors"].empty()) << c.report["errors"].dump();
     EXPECT_TRUE(contains(c.out, "no errors")) << c.out;
@@ -188,12 +178,12 @@ TEST(SimContract, WhatTheRestRefusesTheScenarioReaderRefusesToo) {
 
     // The edges that a float and an int can still hold are taken.
     Workspace ws;
-    const auto r = run_file(ws, ws.write("edges.json", R"({"start_scene": "Start", "duration": 0.5,
+    const auto r = run_in(ws, ws.write("edges.json", R"({"start_scene": "Start", "duration": 0.5,
       "settings": {"MD": {"float": 3.4028234e38}},
       "events": [{"at": 0, "select": ["Nowhere", 2147483647]}]})"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.report["settings"]["MD"]["value"].get<double>(), static_cast<double>(3.4028234e38f));
-    const auto errors = error_texts(r);
+    const auto errors = r.error_texts();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(contains(errors[0], "select \"Nowhere\"")) << errors[0];
 }

@@ -14,17 +14,7 @@ namespace {
 
 constexpr double kRadToDeg = 180 / 3.141592653589793;
 
-RunResult run_tour(const Workspace& ws, const std::string& name, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"run", scenario(name).string(), "--out", (ws.path() / "out").string(), "--quiet"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return run_lbar(args, ws.path() / "out");
-}
 
-std::vector<std::string> scene_names(const RunResult& r) {
-    std::vector<std::string> out;
-    for (const auto& e : r.of_type("scene")) out.push_back(e["name"]);
-    return out;
-}
 
 double at(const Json& v, int i) { return v[i].get<double>(); }
 
@@ -51,9 +41,9 @@ void expect_object_in_the_middle(const std::filesystem::path& frame) {
 TEST(TourRoad, InDemoModeStartARTourOpensTheFirstSceneAroundThePhoneAndGoesOn) {
     Workspace ws;
     const auto frames = ws.path() / "frames";
-    const auto r = run_tour(ws, "tour_road_demo.json", {"--frames", frames.string(), "--every", "30"});
+    const auto r = run_in(ws, scenario("tour_road_demo.json"), {"--frames", frames.string(), "--every", "30"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    const auto names = scene_names(r);
+    const auto names = r.scene_names();
     EXPECT_EQ(names, (std::vector<std::string>{"Start", "IntroLBARScene", "InitLBARScene", "P03Panorama"}))
         << "the tour does not stop";
     EXPECT_EQ(r.report["scene"], "P03Panorama");
@@ -88,9 +78,9 @@ TEST(TourRoad, InDemoModeStartARTourOpensTheFirstSceneAroundThePhoneAndGoesOn) {
 TEST(TourRoad, LiveWithoutTheContinueScreenTheFirstFixIsTheOriginAndAimSeesTheGeyser) {
     Workspace ws;
     const auto frames = ws.path() / "frames";
-    const auto r = run_tour(ws, "tour_road_live.json", {"--frames", frames.string(), "--every", "30"});
+    const auto r = run_in(ws, scenario("tour_road_live.json"), {"--frames", frames.string(), "--every", "30"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(scene_names(r).back(), "P16TaruvaleGeyser");
+    EXPECT_EQ(r.scene_names().back(), "P16TaruvaleGeyser");
     EXPECT_EQ(r.report["scene"], "P16TaruvaleGeyser");
 
     const Json globals = r.probes("@globals").at(0)["value"];
@@ -128,9 +118,9 @@ TEST(TourRoad, LiveWithoutTheContinueScreenTheFirstFixIsTheOriginAndAimSeesTheGe
 
 TEST(TourRoad, ReplayAfterStartAnySceneLaunchesWhatLBARSceneHolds) {
     Workspace ws;
-    const auto r = run_tour(ws, "tour_road_replay_any_scene.json");
+    const auto r = run_in(ws, scenario("tour_road_replay_any_scene.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(scene_names(r), (std::vector<std::string>{"Start", "P16TaruvaleGeyser", "StopLBARScene",
+    EXPECT_EQ(r.scene_names(), (std::vector<std::string>{"Start", "P16TaruvaleGeyser", "StopLBARScene",
                                                         "InitLBARScene", "P13Stomatalites"}));
     EXPECT_EQ(r.report["settings"]["LBARScene"]["value"], "P13Stomatalites") << "StartAnyScene recorded nothing";
 }

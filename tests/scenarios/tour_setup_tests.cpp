@@ -13,10 +13,6 @@ namespace {
 constexpr const char* kPanel = "SetupManager/SetupCanvas/SetupPanel/";
 constexpr const char* kParams = "TaruvaleGeyser1_initParams";
 
-RunResult run_scenario(const Workspace& ws, const std::string& name) {
-    return run_lbar({"run", scenario(name).string(), "--out", (ws.path() / "out").string(), "--quiet"},
-                    ws.path() / "out");
-}
 
 std::string status(const RunResult& r, std::size_t i) {
     return r.probes(std::string(kPanel) + "ValidationStatusText").at(i)["value"]["text"];
@@ -31,7 +27,7 @@ Json stored_params(const RunResult& r, std::size_t i) {
 
 TEST(TourSetup, AMinuteOfCalibratingDoesNotUseUpTheViewingTimeAndSaveStartsItAfresh) {
     Workspace ws;
-    const auto r = run_scenario(ws, "tour_setup_long_calibration.json");
+    const auto r = run_in(ws, scenario("tour_setup_long_calibration.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto timer = r.probes("TaruvaleGeyser1:LBARViewingTimer");
     ASSERT_EQ(timer.size(), 2u);
@@ -52,7 +48,7 @@ TEST(TourSetup, AMinuteOfCalibratingDoesNotUseUpTheViewingTimeAndSaveStartsItAfr
 
 TEST(TourSetup, NumbersThatCannotBeReadBackAreRefusedAndStoreNothing) {
     Workspace ws;
-    const auto r = run_scenario(ws, "tour_setup_bad_numbers.json");
+    const auto r = run_in(ws, scenario("tour_setup_bad_numbers.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(status(r, 0), "Error reading values") << "1e39 is beyond the float range";
     EXPECT_TRUE(stored_params(r, 0).is_null());
@@ -70,7 +66,7 @@ TEST(TourSetup, NumbersThatCannotBeReadBackAreRefusedAndStoreNothing) {
 
 TEST(TourSetup, OnACommaPhoneALatitudeWithAPointIsRefused) {
     Workspace ws;
-    const auto r = run_scenario(ws, "tour_setup_comma_locale.json");
+    const auto r = run_in(ws, scenario("tour_setup_comma_locale.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(status(r, 0), "Error reading values") << "48.855775 reads as 48855775 in de-DE";
     EXPECT_TRUE(stored_params(r, 0).is_null());
@@ -83,7 +79,7 @@ TEST(TourSetup, OnACommaPhoneALatitudeWithAPointIsRefused) {
 
 TEST(TourSetup, ADirectionLockedObjectMovesToItsNewPlaceOnSave) {
     Workspace ws;
-    const auto r = run_scenario(ws, "tour_setup_direction_lock.json");
+    const auto r = run_in(ws, scenario("tour_setup_direction_lock.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto object = r.probes("TaruvaleGeyser1:LBARObjectNew");
     const auto placed = r.probes("TaruvaleGeyser1");
@@ -102,7 +98,7 @@ TEST(TourSetup, ADirectionLockedObjectMovesToItsNewPlaceOnSave) {
 
 TEST(TourSetup, SwitchingTheRestrictionOffOutsideTheAreaKeepsTheTourGoing) {
     Workspace ws;
-    const auto r = run_scenario(ws, "tour_setup_restriction_off.json");
+    const auto r = run_in(ws, scenario("tour_setup_restriction_off.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto object = r.probes("TaruvaleGeyser1:LBARObjectNew");
     ASSERT_EQ(object.size(), 2u);
@@ -118,7 +114,7 @@ TEST(TourSetup, SwitchingTheRestrictionOffOutsideTheAreaKeepsTheTourGoing) {
 
 TEST(TourSetup, ARecordAnOlderBuildSavedWithNullStillPlacesTheObject) {
     Workspace ws;
-    const auto r = run_scenario(ws, "tour_setup_old_record.json");
+    const auto r = run_in(ws, scenario("tour_setup_old_record.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const Json object = r.probes("TaruvaleGeyser1:LBARObjectNew").at(0)["value"];
     ASSERT_FALSE(object["objectInitParams"].is_null()) << "placed";
