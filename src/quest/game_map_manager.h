@@ -62,6 +62,9 @@ public:
     std::string markerIDToDelete;
     ObjectRef deletePhoto;  // configured: photo card of the delete prompt
     bool mWasPaused = false;
+    // The configuration and the saved progress were both read. While not, the quest
+    // shows no markers, runs no passes and never writes "GameMarkersState".
+    bool markersLoaded = false;
 
     GameMapManager();
 
@@ -114,6 +117,8 @@ private:
     void loadState();
     void clearState();
     void detectHit();
+
+    bool passRun_ = false;  // a proximity pass has run in this scene
 };
 
 }  // namespace lbar::quest

@@ -1,6 +1,10 @@
 #include "quest/register_quest_types.h"
 
+#include "quest/emf_script.h"
+#include "quest/enable_toolbar_button.h"
 #include "quest/game_map_manager.h"
+#include "quest/game_nav_marker_manager.h"
+#include "quest/interaction_panel.h"
 
 namespace lbar::quest {
 
@@ -46,6 +50,7 @@ void register_quest_types(TypeRegistry& types) {
         .field("markerIDToDelete", &M::markerIDToDelete)
         .field("deletePhoto", &M::deletePhoto)
         .field("mWasPaused", &M::mWasPaused)
+        .computed("markersLoaded", [](const M& m) { return Value(m.markersLoaded); })
         .op("updateProgressDisplay", &M::updateProgressDisplay)
         .op("resetGame", &M::resetGame)
         .op("finishGame", &M::finishGame)
@@ -65,6 +70,60 @@ void register_quest_types(TypeRegistry& types) {
         .op("HideDeletePrompt", &M::HideDeletePrompt)
         .op("DeletePhoto", &M::DeletePhoto)
         .op("ShareSelectedMarkerImage", &M::ShareSelectedMarkerImage);
+
+    using V = GameNavMarkerManager;
+    types.add<V>("GameNavMarkerManager")
+        .field("positionSet", &V::positionSet)
+        .computed("NavMarker", [](const V& v) { return marker_id(v.NavMarker); })
+        .field("arCamera", &V::arCamera)
+        .field("MapManager", &V::MapManager)
+        .property("Distance", &V::Distance, &V::setDistance)
+        .field("title", &V::title)
+        .field("previousPosition", &V::previousPosition)
+        .field("showMarker", &V::showMarker)
+        .field("localScale", &V::localScale)
+        .field("loadedSpriteState", &V::loadedSpriteState)
+        .computed("hidden", [](const V& v) { return Value(v.hidden()); })
+        .op("updateDirectDistanceToMarker", &V::updateDirectDistanceToMarker)
+        .op("OnMouseDown", &V::OnMouseDown);
+
+    using P = InteractionPanel;
+    types.add<P>("InteractionPanel")
+        .field("targetFound", &P::targetFound)
+        .field("successTitle", &P::successTitle)
+        .field("tryAgainTitle", &P::tryAgainTitle)
+        .field("photoButton", &P::photoButton)
+        .field("timoutTime", &P::timoutTime)
+        .field("ghostFoundTimeOut", &P::ghostFoundTimeOut)
+        .op("Detected", &P::Detected)
+        .op("HideDetectedFast", &P::HideDetectedFast)
+        .op("ShowForGameView", &P::ShowForGameView)
+        .op("HideForNormalView", &P::HideForNormalView);
+
+    using D = EMFscript;
+    types.add<D>("EMFscript")
+        .field("MapManager", &D::MapManager)
+        .field("targetGameObject", &D::targetGameObject)
+        .field("playerCam", &D::playerCam)
+        .field("pin", &D::pin)
+        .field("speed", &D::speed)
+        .field("maxRotation", &D::maxRotation)
+        .field("rotationOffset", &D::rotationOffset)
+        .field("noiseAmount", &D::noiseAmount)
+        .field("frequency", &D::frequency)
+        .field("currentReading", &D::currentReading)
+        .field("newTargetReading", &D::newTargetReading)
+        .field("angleDifference", &D::angleDifference)
+        .computed("gameMapManager", [](const D& d) { return FieldCodec<ObjectRef>::write(d.gameMapManager); });
+
+    using B = EnableToolbarButton;
+    types.add<B>("EnableToolbarButton")
+        .field("elementToHide", &B::elementToHide)
+        .field("numberOfTapsToHide", &B::numberOfTapsToHide)
+        .field("secondsToTimeout", &B::secondsToTimeout)
+        .field("timer", &B::timer)
+        .field("counter", &B::counter)
+        .op("AddToCounter", &B::AddToCounter);
 }
 
 }  // namespace lbar::quest
