@@ -84,6 +84,12 @@ FramingGrade framing_grade(float angleDegrees) {
     return {"Out of shot", 0};
 }
 
+std::string framing_angle_note(float angleDegrees) {
+    if (angleDegrees > 30) return "  (over 30\u00B0)";
+    // nearbyint rounds exact halves to the even neighbour.
+    return "  (" + std::to_string(static_cast<int>(std::nearbyint(angleDegrees))) + "\u00B0)";
+}
+
 std::optional<std::string_view> quest_quiz_question(std::string_view markerId) {
     for (const QuizEntry& e : kQuiz)
         if (e.id == markerId) return e.question;
@@ -165,14 +171,7 @@ void TakePhoto::CheckPhotoQuality() {
     const FramingGrade grade = framing_grade(theta);
     ghostFraming = grade.verdict;
     framingRating = grade.rating;
-    if (showExtraDetails) {
-        if (theta > 30) {
-            ghostFraming += "  (over 30\u00B0)";
-        } else {
-            // nearbyint rounds exact halves to the even neighbour.
-            ghostFraming += "  (" + std::to_string(static_cast<int>(std::nearbyint(theta))) + "\u00B0)";
-        }
-    }
+    if (showExtraDetails) ghostFraming += framing_angle_note(theta);
 }
 
 void TakePhoto::TakeSnap() {

@@ -25,6 +25,9 @@ struct FramingGrade {
     int rating;
 };
 FramingGrade framing_grade(float angleDegrees);
+// What the verdict gets appended when the angle is shown: "  (12°)", the angle
+// rounded with halves to even, or "  (over 30°)".
+std::string framing_angle_note(float angleDegrees);
 
 // The quiz question of a marker id, or none for a marker without a quiz.
 std::optional<std::string_view> quest_quiz_question(std::string_view markerId);
