@@ -212,7 +212,10 @@ protected:
     static void place_at_angle(GameObject& o, float degrees, float height = 0) {
         o.set_position(Vec3(10 * std::sin(degrees * kDegToRad), height, 10 * std::cos(degrees * kDegToRad)));
     }
+    // The encounter as the controller opens it; again after each pass, which returns
+    // the controller to the map.
     void meet() {
+        character->set_active(true);
         gm->isInCharacterInteractionMode = true;
         gm->selectedInRangeMarker = marker;
         gm->activeCharacter = character->ref();
@@ -359,6 +362,7 @@ TEST_F(QuestPhotoTest, TheFocusHeightAndTheTargetLinkMoveTheAimPoint) {
     // A linked target is aimed at instead of the character.
     marker->config.reset();
     place_at_angle(*character, 40);
+    meet();
     auto& aim = f.engine->create_object("Aim", character);
     aim.set_position(Vec3(0, 0, 10));
     character->add_component<geo::LBARObjectTarget>().targetGO = aim.ref();
@@ -369,8 +373,8 @@ TEST_F(QuestPhotoTest, TheFocusHeightAndTheTargetLinkMoveTheAimPoint) {
 
 TEST_F(QuestPhotoTest, AHiddenOrMissingTargetIsNotVisibleAndTheDotStays) {
     place_at_angle(*character, 10);
-    character->set_active(false);
     meet();
+    character->set_active(false);
     taker->TakeSnap();
     EXPECT_EQ(text_of(details), "Not visible for some reason.");
     EXPECT_EQ(text_of(rating), "1/10");
@@ -392,6 +396,7 @@ TEST_F(QuestPhotoTest, AHiddenOrMissingTargetIsNotVisibleAndTheDotStays) {
     f.frames(1);
 
     // A marker whose id no character matches: nothing to aim at, no pass, no crash.
+    meet();
     gm->activeCharacter = ObjectRef();
     taker->targetGameObject = ObjectRef();
     taker->TakeSnap();
@@ -407,6 +412,7 @@ TEST_F(QuestPhotoTest, TheExtraDetailsShowTheAngle) {
     EXPECT_EQ(text_of(details), "In shot  (12\u00B0) ");
     f.frames(1);
     place_at_angle(*character, 35);
+    meet();
     taker->TakeSnap();
     EXPECT_EQ(text_of(details), "Out of shot  (over 30\u00B0) ");
 }
@@ -430,6 +436,19 @@ TEST_F(QuestPhotoTest, IgnorePhotoTestingPassesEveryShotOfACharacter) {
     EXPECT_EQ(text_of(name), "random snap");
     EXPECT_TRUE(tryAgain->active_self());
     EXPECT_EQ(count("MarkAsVisited"), 1);
+}
+
+TEST_F(QuestPhotoTest, APassWithNoMarkerSelectedIsShownAsATryAgain) {
+    taker->IgnorePhotoTesting = true;
+    meet();
+    gm->selectedInRangeMarker = nullptr;
+    taker->TakeSnap();
+    EXPECT_TRUE(taker->successfulPhoto);
+    f.frames(1);
+    EXPECT_TRUE(tryAgain->active_self());
+    EXPECT_FALSE(success->active_self());
+    EXPECT_EQ(count("MarkAsVisited"), 0) << "there is no marker to mark";
+    EXPECT_TRUE(markerUntouched());
 }
 
 TEST_F(QuestPhotoTest, TheQuizHoldsTheCardUntilTheRightAnswer) {
