@@ -277,6 +277,8 @@ void TakePhoto::CompleteGame() {
     bounce_in(successTitle);
     set_active(tryAgainTitle, false);
     if (marker && passedSnapshot_) marker->SaveImage(engine(), *passedSnapshot_);
+    // Kept by one marker only: a later completion without a new pass saves nothing.
+    passedSnapshot_.reset();
 }
 
 // ---- the quiz

@@ -538,6 +538,13 @@ TEST_F(QuestPhotoTest, ATryAgainShotDuringTheQuizDoesNotBecomeTheMarkersPhoto) {
     const auto bytes = f.app_data->read_file("/ghost03_best_Image.png");
     ASSERT_TRUE(bytes);
     EXPECT_EQ(decode_png(*bytes)->get_pixel(540, 540), passed->get_pixel(540, 540));
+
+    // Completing again without a new pass gives the next marker no photo of this one.
+    auto next = std::make_shared<quest::GameNavMarker>();
+    next->id = "ghost04";
+    gm->selectedInRangeMarker = next;
+    f.engine->send_message(taker->game_object(), "CompleteGame", Value());
+    EXPECT_FALSE(f.app_data->exists("/ghost04_best_Image.png"));
 }
 
 TEST_F(QuestPhotoTest, AMarkerIdThatWouldLeaveTheDataFolderGetsNoFile) {
