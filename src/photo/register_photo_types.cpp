@@ -2,6 +2,7 @@
 
 #include "photo/camera_feed.h"
 #include "photo/polaroid_script.h"
+#include "photo/quest_photo.h"
 #include "photo/take_photo.h"
 #include "platform/ui/ui_codecs.h"
 
@@ -152,6 +153,63 @@ void register_photo_types(TypeRegistry& types) {
         .op("TakeSnap", &CaptureSaveTexture::TakeSnap)
         .op("ShowPhoto", &CaptureSaveTexture::ShowPhoto);
     saved_photo_fields(capture);
+    using Q = TakePhoto;
+    types.add<Q>("TakePhoto")
+        .field("MapManager", &Q::MapManager)
+        .field("hasQuiz", &Q::hasQuiz)
+        .field("gameMapManager", &Q::gameMapManager)
+        .field("interactionPanel", &Q::interactionPanel)
+        .field("targetGameObject", &Q::targetGameObject)
+        .field("targetName", &Q::targetName)
+        .field("playerCam", &Q::playerCam)
+        .field("photo", &Q::photo)
+        .field("photoTexture", &Q::photoTexture)
+        .computed("snapshot", [](const Q& c) { return texture_size(c.snapshot); })
+        .field("successTitle", &Q::successTitle)
+        .field("tryAgainTitle", &Q::tryAgainTitle)
+        .field("QuizScreen", &Q::QuizScreen)
+        .field("QuestionText", &Q::QuestionText)
+        .field("buttonAnswer1", &Q::buttonAnswer1)
+        .field("buttonAnswer2", &Q::buttonAnswer2)
+        .field("buttonAnswer3", &Q::buttonAnswer3)
+        .field("buttonAnswer4", &Q::buttonAnswer4)
+        .field("buttonAnswerText1", &Q::buttonAnswerText1)
+        .field("buttonAnswerText2", &Q::buttonAnswerText2)
+        .field("buttonAnswerText3", &Q::buttonAnswerText3)
+        .field("buttonAnswerText4", &Q::buttonAnswerText4)
+        .field("IgnorePhotoTesting", &Q::IgnorePhotoTesting)
+        .field("takephoto", &Q::takephoto)
+        .field("GOName", &Q::GOName)
+        .field("GODetails", &Q::GODetails)
+        .field("GORating", &Q::GORating)
+        .field("framingRating", &Q::framingRating)
+        .field("distanceRating", &Q::distanceRating)
+        .field("angleDifference", &Q::angleDifference)
+        .field("ghostFraming", &Q::ghostFraming)
+        .field("ghostDistance", &Q::ghostDistance)
+        .field("showExtraDetails", &Q::showExtraDetails)
+        .field("hiddenPhoto", &Q::hiddenPhoto)
+        .field("successfulPhoto", &Q::successfulPhoto)
+        .field("timeToHidePhoto", &Q::timeToHidePhoto)
+        .field("phototimer", &Q::phototimer)
+        .field("beaconNameQuiz", &Q::beaconNameQuiz)
+        .field("buttonPressed", &Q::buttonPressed)
+        .field("correctAnswer", &Q::correctAnswer)
+        .field("showThroughScreen", &Q::showThroughScreen)
+        .field("ContinueThroughScreen", &Q::ContinueThroughScreen)
+        .computed("quizOpen", [](const Q& c) { return Value(c.quiz_open()); })
+        .op("TakeSnap", &Q::TakeSnap)
+        .op("AnsweredQuiz", &Q::AnsweredQuiz)
+        .op("HideThroughScreen", &Q::HideThroughScreen)
+        .op("CheckTarget", &Q::CheckTarget)
+        .op("CheckPhotoQuality", &Q::CheckPhotoQuality)
+        .op("CheckDistances", &Q::CheckDistances)
+        .op("ShowPhoto", &Q::ShowPhoto)
+        .op("SetupQuiz", &Q::SetupQuiz)
+        .op("IncorrectQuizAnswer", &Q::IncorrectQuizAnswer)
+        .op("CompleteGame", &Q::CompleteGame)
+        .op("HidePhoto", &Q::HidePhoto);
+
     auto loader = types.add<LoadSaveImageAsTexture>("LoadSaveImageAsTexture");
     loader.field("Image", &LoadSaveImageAsTexture::Image).op("SetImageTexture", &LoadSaveImageAsTexture::SetImageTexture);
     saved_photo_fields(loader);

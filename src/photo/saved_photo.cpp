@@ -1,6 +1,7 @@
 #include "photo/saved_photo.h"
 
 #include "platform/app_data.h"
+#include "platform/component.h"
 #include "platform/engine.h"
 #include "platform/png.h"
 
@@ -42,6 +43,15 @@ Routine capture_screen(Engine& engine, int width, int height, std::function<void
     Texture snapshot(width, height, TextureFormat::RGB24);
     snapshot.read_pixels(engine.screen_buffer(), RectInt{0, (h - w) / 2, width - 1, height}, 0, 0);
     done(std::move(snapshot));
+}
+
+void start_requested_capture(Component& owner, bool& takephoto, std::function<void(Texture)> done) {
+    if (!takephoto) return;
+    takephoto = false;
+    Engine& e = owner.engine();
+    e.log().info("TAKE PHOTO");
+    const int w = e.device().screen().width;
+    owner.start_routine(capture_screen(e, w, w, std::move(done)));
 }
 
 }  // namespace lbar::photo

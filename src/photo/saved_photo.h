@@ -36,4 +36,10 @@ struct SavedPhoto {
 // than the texture). Asks for the frame to be rendered.
 Routine capture_screen(Engine& engine, int width, int height, std::function<void(Texture)> done);
 
+// Takes up a capture asked for during the frame, once the frame's per-frame work is
+// done: clears `takephoto`, logs "TAKE PHOTO" and starts the capture on `owner`, as
+// wide as the screen; `done` gets the picture at the end of the frame. Several
+// requests in one frame make one capture.
+void start_requested_capture(Component& owner, bool& takephoto, std::function<void(Texture)> done);
+
 }  // namespace lbar::photo

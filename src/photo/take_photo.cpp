@@ -23,15 +23,10 @@ void show_texture(const ObjectRef& o, std::shared_ptr<const Texture> t) {
 // Starts the capture once a frame's per-frame work is done, if one was asked for.
 template <class C>
 void start_capture_if_asked(C& c) {
-    if (!c.takephoto) return;
-    c.takephoto = false;
-    Engine& e = c.engine();
-    e.log().info("TAKE PHOTO");
-    const int w = e.device().screen().width;
-    c.start_routine(capture_screen(e, w, w, [&c](Texture t) {
+    start_requested_capture(c, c.takephoto, [&c](Texture t) {
         c.snapshot = std::make_shared<const Texture>(std::move(t));
         c.ShowPhoto();
-    }));
+    });
 }
 
 }  // namespace
