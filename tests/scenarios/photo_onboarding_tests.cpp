@@ -48,7 +48,7 @@ TEST(PhotoOnboarding, AfterTheOnboardingPlayLeadsIntoTheExperience) {
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
     // The slides end on "LBARIntro"; its Play goes on the way the intro's does.
     EXPECT_EQ(scenes_of(r), (std::vector<std::string>{"StartContinue", "Onboarding", "LBARIntro", "InitLBARScene",
-                                                      "AR-pelmarvoy"}));
+                                                      "ARGame"}));
     const Json play = r.probes("Canvas/Play").at(0)["value"];
     EXPECT_EQ(play["activeInHierarchy"], true);
     EXPECT_EQ(play["interactable"], true);
