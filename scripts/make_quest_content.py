@@ -344,7 +344,6 @@ def photo_card(path, name, pos, size=(700, 820), enlarged_pos=(0, 100), enlarged
 def details_children(panel_path, with_delete, with_jump):
     """The marker details: what the controller fills, the photo card and the buttons."""
     canvas = panel_path + "/Canvas"
-    manager = "GameMap" if with_delete else "GameEnd"
     kids = [
         image("Background", [0.06, 0.09, 0.14, 0.96], rect(**FILL), raycast=True),
         text("Title", "", 60, rect((0, 1), (1, 1), pivot=(0.5, 1), pos=(0, -90), size=(-80, 90))),
@@ -357,7 +356,7 @@ def details_children(panel_path, with_delete, with_jump):
         text("Description", "", 34, rect((0, 1), (1, 1), pivot=(0.5, 1), pos=(0, -760), size=(-120, 420)),
              [0.92, 0.92, 0.92, 1], align="UpperCenter"),
         button("Share", "Share", rect((0.5, 0), pos=(-250, 330), size=(320, 120)), [0.5, 0.2, 0.8, 1],
-               [(manager, "ShareSelectedMarkerImage")], active=False),
+               [("GameMap", "ShareSelectedMarkerImage")] if with_delete else [], active=False),
     ]
     if with_delete:
         kids.append(button("Delete", "Delete photo", rect((0.5, 0), pos=(250, 330), size=(320, 120)),
@@ -365,8 +364,8 @@ def details_children(panel_path, with_delete, with_jump):
     if with_jump:
         kids.append(button("Jump", "Jump here", rect((0, 0), pivot=(0, 0.5), pos=(40, 150), size=(260, 100)),
                            [0.3, 0.3, 0.35, 1], [("GameMap", "jumpHere")], font=36))
-    # The close button of the review calls the review's own operation, which comes
-    # with its component; the map's is on the controller.
+    # The review's buttons call its own controller, whose calls come with its
+    # component; the map's are on the quest controller.
     close_calls = [("GameMap", "closeDetailPanel", "")] if with_delete else []
     kids.append(button("Close", "Back", rect((1, 0), pivot=(1, 0.5), pos=(-40, 150), size=(260, 100)),
                        [0.15, 0.35, 0.8, 1], close_calls, font=40))
