@@ -12,7 +12,7 @@ namespace lbar::geo {
 class LBARSceneLauncher : public Component {
 public:
     std::string tourScene = "P03Panorama";
-    std::string gameScene = "AR-pelmarvoy";
+    std::string gameScene = "ARGame";
     // The scene last launched, none before the first launch or after a bad choice.
     std::optional<std::string> launchedScene;
 

@@ -62,6 +62,10 @@ void GameMapManager::start() {
     show(ARCharacterInteractionPanel, false);
     show(targetMeter, false);
 
+    // The quest is read from the configuration that creating the settings instance
+    // loads; in a scene opened directly the camera tracker would create it only in its
+    // first frame, after this start, and the quest would read the built-in stand-in.
+    LBARGlobalSettings::GetInstance();
     LoadMarkers();
     if (!markersLoaded) {
         // The scenes after this one must not show an earlier table as this quest's.

@@ -16,6 +16,7 @@
 #include "platform/json_record.h"
 #include "platform/settings_store.h"
 #include "platform/ui/widgets.h"
+#include "quest/game_map_manager.h"
 #include "support/engine_fixture.h"
 
 namespace lbar::geo {
@@ -146,7 +147,7 @@ TEST_F(StopTest, TheThreeScenesLoadWithoutErrors) {
     }
     f.engine->activate_scene_now(kInitScene);
     EXPECT_NE(f.engine->find("ARCamera"), nullptr);
-    EXPECT_EQ(scene_after_frame(), "AR-pelmarvoy") << "the launcher moved on";
+    EXPECT_EQ(scene_after_frame(), "ARGame") << "the launcher moved on";
     EXPECT_TRUE(f.errors().empty()) << f.errors().front();
 }
 
@@ -379,7 +380,7 @@ TEST_F(StopTest, TheLauncherMapsEachExperienceToItsScene) {
     for (const SceneObjectMapping& m : builtin_scene_object_mapping()) EXPECT_EQ(l.scene_for(m.scene), m.scene);
     EXPECT_EQ(l.scene_for("ARTour"), builtin_scene_object_mapping()[0].scene);
     EXPECT_EQ(l.scene_for("ARTour"), "P03Panorama");
-    EXPECT_EQ(l.scene_for("ARGame"), "AR-pelmarvoy");
+    EXPECT_EQ(l.scene_for("ARGame"), "ARGame") << "the quest map, not the quest object placement";
     for (const char* other : {"", "artour", "Start", "IntroLBARScene", "P03Panorama "})
         EXPECT_EQ(l.scene_for(other), std::nullopt) << other;
 }
@@ -387,7 +388,7 @@ TEST_F(StopTest, TheLauncherMapsEachExperienceToItsScene) {
 TEST_F(StopTest, TheLauncherLoadsTheChosenExperienceOrStays) {
     f.settings->set_text("LBARScene", "ARGame");
     f.engine->activate_scene_now(kInitScene);
-    EXPECT_EQ(scene_after_frame(), "AR-pelmarvoy");
+    EXPECT_EQ(scene_after_frame(), "ARGame");
 
     f.settings->set_text("LBARScene", "P16TaruvaleGeyser");
     f.engine->activate_scene_now(kInitScene);
@@ -442,6 +443,21 @@ TEST_F(StopTest, InDemoModeTheLauncherMovesTheDemoStartToTheSceneItOpens) {
         EXPECT_EQ(LBARGlobalSettings::demoStartLat, c.expected.lat);
         EXPECT_EQ(LBARGlobalSettings::demoStartLon, c.expected.lon);
     }
+}
+
+TEST_F(StopTest, TheQuestOpensItsMapSceneWithTheControllerAndNotTheObjectPlacement) {
+    f.settings->set_text("LBARScene", "ARGame");
+    f.engine->activate_scene_now(kInitScene);
+    EXPECT_EQ(scene_after_frame(), "ARGame");
+    EXPECT_EQ(f.engine->find_object_of_type<LBARSceneLauncher>(), nullptr) << "the launcher's scene has gone";
+    EXPECT_NE(f.engine->find_object_of_type<quest::GameMapManager>(), nullptr);
+    EXPECT_NE(f.engine->find("ARCamera"), nullptr);
+    EXPECT_EQ(f.engine->find("PlacementIndicator"), nullptr) << "the quest object placement has its own scene";
+    // That scene is still opened by its own name.
+    f.engine->activate_scene_now(kInitScene);
+    f.engine->find_object_of_type<LBARSceneLauncher>()->gameScene = "AR-pelmarvoy";
+    EXPECT_EQ(scene_after_frame(), "AR-pelmarvoy");
+    EXPECT_TRUE(f.errors().empty()) << f.errors().front();
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(PhotoOnboarding, AfterTheOnboardingPlayLeadsIntoTheExperience) {
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
     // The slides end on "LBARIntro"; its Play goes on the way the intro's does.
     EXPECT_EQ(r.scene_names(), (std::vector<std::string>{"StartContinue", "Onboarding", "LBARIntro", "InitLBARScene",
-                                                      "AR-pelmarvoy"}));
+                                                        "ARGame"}));
     const Json play = r.probes("Canvas/Play").at(0)["value"];
     EXPECT_EQ(play["activeInHierarchy"], true);
     EXPECT_EQ(play["interactable"], true);
