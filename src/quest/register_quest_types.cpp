@@ -1,5 +1,6 @@
 #include "quest/register_quest_types.h"
 
+#include "quest/game_end_manager.h"
 #include "quest/game_map_manager.h"
 
 namespace lbar::quest {
@@ -65,6 +66,25 @@ void register_quest_types(TypeRegistry& types) {
         .op("HideDeletePrompt", &M::HideDeletePrompt)
         .op("DeletePhoto", &M::DeletePhoto)
         .op("ShareSelectedMarkerImage", &M::ShareSelectedMarkerImage);
+
+    // The end scene's review.
+    using E = GameEndManager;
+    types.add<E>("GameEndManager")
+        .computed("markerData", [](const E& e) { return to_value(e.markerData); })
+        .field("reviewFrame", &E::reviewFrame)
+        .field("appName", &E::appName)
+        .field("ARMarkerDetailsPanel", &E::ARMarkerDetailsPanel)
+        .field("detailPhoto", &E::detailPhoto)
+        .field("ScoreText", &E::ScoreText)
+        .field("score", &E::score)
+        .computed("tappedNavMarker",
+                  [](const E& e) { return e.tappedNavMarker ? Value(e.tappedNavMarker->id) : Value(); })
+        .op("ShowJournal", &E::ShowJournal)
+        .op("SetDetailsPhoto", &E::SetDetailsPhoto)
+        .op("HideDetailsPhoto", &E::HideDetailsPhoto)
+        .op("ShareSelectedMarkerImage", &E::ShareSelectedMarkerImage)
+        .op("closeDetailPanel", &E::closeDetailPanel)
+        .op("resumeGame", &E::resumeGame);
 }
 
 }  // namespace lbar::quest
