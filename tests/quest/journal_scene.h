@@ -20,8 +20,6 @@ inline std::string top_left_rect(float w, float h) {
            std::to_string(w) + ", " + std::to_string(h) + "]}}";
 }
 
-inline const char* kText = R"({"type": "Text"})";
-
 inline std::string text_child(const std::string& name, const std::string& text = "") {
     return R"({"name": ")" + name + R"(", "components": [{"type": "Text", "fields": {"text": ")" + text + R"("}}]})";
 }
