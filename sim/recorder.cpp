@@ -45,6 +45,10 @@ void Recorder::probe(const std::string& target, Value value) {
 
 void Recorder::app_event(std::string_view type) { line(type, {}); }
 
+void Recorder::share(std::string_view title, std::string_view text, const std::optional<std::string>& file) {
+    line("share", {{"title", std::string(title)}, {"text", std::string(text)}, {"file", file ? Value(*file) : Value()}});
+}
+
 void Recorder::error(std::string_view text) {
     count_error(RunError::Kind::Scenario, text);
     line("error", {{"text", std::string(text)}});

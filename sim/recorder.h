@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,6 +40,8 @@ public:
     void host_message(std::string_view message);
     void probe(const std::string& target, Value value);
     void app_event(std::string_view type);  // "quit", "unload"
+    // What the module handed to the share sheet; file: none when it sent no file.
+    void share(std::string_view title, std::string_view text, const std::optional<std::string>& file);
     // A scenario event that could not be carried out.
     void error(std::string_view text);
 

@@ -341,6 +341,7 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     Recorder rec(options.out_dir);
     log.set_sink([&](LogLevel level, std::string_view text) { rec.log(log_level_name(level), text); });
     host.set_outbound_sink([&](std::string_view m) { rec.host_message(m); });
+    device.set_share_sink([&](const ShareRequest& r) { rec.share(r.title, r.text, r.file); });
     engine.set_app_event_sink([&](std::string_view what) { rec.app_event(what); });
     bool until_reached = false;
     engine.set_scene_listener([&](const std::string& name) {

@@ -1,9 +1,8 @@
 #include "photo/take_photo.h"
 
-#include <filesystem>
-
 #include "photo/polaroid_script.h"
 #include "platform/engine.h"
+#include "platform/share.h"
 #include "platform/ui/widgets.h"
 #include "shell/display_utilities.h"
 
@@ -79,10 +78,7 @@ void TakePhotoNoGame::update() {
 }
 
 void TakePhotoNoGame::ShareImage() {
-    const std::string title = "AR photo at " + appName;
-    const std::string text = "Captured using the " + appName + " app. ";
-    const bool exists = std::filesystem::exists(SavedFilePath());
-    log().info("Share: \"" + title + "\" \"" + text + "\"" + (exists ? " with " + SavedFilePath() : " (no photo file)"));
+    share_photo(engine(), "AR photo at " + appName, "Captured using the " + appName + " app. ", SavedFilePath());
 }
 
 void TakePhotoExtinction::hide_for_snap() {
@@ -106,10 +102,8 @@ void TakePhotoExtinction::showButtons(bool show) {
 void TakePhotoExtinction::showPhotoButton(bool show) { set_active(buttonTakePhoto, show); }
 
 void TakePhotoExtinction::ShareImage() {
-    const std::string title = photoName + " at " + appName;
-    const std::string text = photoSubject + ". Captured using the " + appName + " app. ";
-    const bool exists = std::filesystem::exists(SavedFilePath());
-    log().info("Share: \"" + title + "\" \"" + text + "\"" + (exists ? " with " + SavedFilePath() : " (no photo file)"));
+    share_photo(engine(), photoName + " at " + appName, photoSubject + ". Captured using the " + appName + " app. ",
+                SavedFilePath());
 }
 
 void CaptureSaveTexture::late_update() { start_capture_if_asked(*this); }

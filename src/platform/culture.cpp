@@ -410,6 +410,27 @@ std::optional<float> Culture::parse_float_in(std::string_view text, float lo, fl
     return v;
 }
 
+std::optional<int> Culture::parse_int(std::string_view text) const {
+    text = trim(text);
+    bool negative = false;
+    if (!negative_sign.empty() && text.starts_with(negative_sign)) {
+        text.remove_prefix(negative_sign.size());
+        negative = true;
+    } else if (text.starts_with('+')) {
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    // Through a wider type, so that the most negative value reads too.
+    std::int64_t magnitude = 0;
+    for (char ch : text) {
+        magnitude = magnitude * 10 + (ch - '0');
+        if (magnitude > std::int64_t{1} << 31) return std::nullopt;
+    }
+    const std::int64_t v = negative ? -magnitude : magnitude;
+    if (v > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(v);
+}
+
 std::string Culture::format(double v) const { return format_number(*this, v, 15); }
 std::string Culture::format(float v) const { return format_number(*this, v, 7); }
 

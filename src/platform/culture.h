@@ -39,6 +39,9 @@ struct Culture {
     // a text beyond the type's range, which parses as infinity, is not inside finite bounds.
     std::optional<double> parse_double_in(std::string_view text, double lo, double hi) const;
     std::optional<float> parse_float_in(std::string_view text, float lo, float hi) const;
+    // A whole number ("integer style"): white space around it, a leading sign and
+    // decimal digits, nothing else; empty beyond the range of a 32-bit integer.
+    std::optional<int> parse_int(std::string_view text) const;
 
     // Default text form: shortest round trip, this culture's decimal separator,
     // no group separators, exponent form ("1E+20") for very large or small values.

@@ -1,8 +1,10 @@
 #pragma once
 // Device services the module reads: the location provider, the gyroscope attitude,
-// touches, the app's foreground state and the device's culture. Each is an interface
-// that a phone backend implements; the simulated device implements them here.
+// touches, the app's foreground state and the device's culture; and the share sheet
+// it hands photos to. Each is an interface that a phone backend implements; the
+// simulated device implements them here.
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +62,15 @@ struct DeviceInfo {
     bool is_iphone() const { return platform == "IPhonePlayer"; }
 };
 
+// What the module hands to the device's share sheet: a title (the subject), the
+// message text and the photo file's full path, absent when there is no file.
+struct ShareRequest {
+    std::string title;
+    std::string text;
+    std::optional<std::string> file;
+    friend bool operator==(const ShareRequest&, const ShareRequest&) = default;
+};
+
 class DeviceSensors {
 public:
     virtual ~DeviceSensors() = default;
@@ -76,6 +87,8 @@ public:
     // Runtime permissions ("android.permission.CAMERA"): asking does not wait for the answer.
     virtual bool has_permission(std::string_view name) const = 0;
     virtual void request_permission(std::string_view name) = 0;
+    // Opens the share sheet; the person's choice there does not come back.
+    virtual void share(const ShareRequest& request) = 0;
 };
 
 // The simulated backends, driven by the scenario.
@@ -117,6 +130,13 @@ public:
         if (!has_permission(name)) granted_.emplace_back(name);
     }
     const std::vector<std::string>& requested_permissions() const { return requested_; }
+    // Every share, in order; the sink (the run's record) sees each as it comes.
+    void share(const ShareRequest& request) override {
+        shares_.push_back(request);
+        if (share_sink_) share_sink_(request);
+    }
+    void set_share_sink(std::function<void(const ShareRequest&)> sink) { share_sink_ = std::move(sink); }
+    const std::vector<ShareRequest>& shares() const { return shares_; }
 
     void set_info(DeviceInfo i) { info_ = std::move(i); }
     void set_attitude(const Quat& q) { attitude_ = q; }
@@ -133,6 +153,8 @@ private:
     std::vector<CameraDevice> cameras_;
     std::vector<std::string> granted_;
     std::vector<std::string> requested_;
+    std::vector<ShareRequest> shares_;
+    std::function<void(const ShareRequest&)> share_sink_;
 };
 
 }  // namespace lbar

@@ -2,6 +2,7 @@
 
 #include "quest/emf_script.h"
 #include "quest/enable_toolbar_button.h"
+#include "quest/game_end_manager.h"
 #include "quest/game_map_manager.h"
 #include "quest/game_nav_marker_manager.h"
 #include "quest/interaction_panel.h"
@@ -124,6 +125,25 @@ void register_quest_types(TypeRegistry& types) {
         .field("timer", &B::timer)
         .field("counter", &B::counter)
         .op("AddToCounter", &B::AddToCounter);
+
+    // The end scene's review.
+    using E = GameEndManager;
+    types.add<E>("GameEndManager")
+        .computed("markerData", [](const E& e) { return to_value(e.markerData); })
+        .field("reviewFrame", &E::reviewFrame)
+        .field("appName", &E::appName)
+        .field("ARMarkerDetailsPanel", &E::ARMarkerDetailsPanel)
+        .field("detailPhoto", &E::detailPhoto)
+        .field("ScoreText", &E::ScoreText)
+        .field("score", &E::score)
+        .computed("tappedNavMarker",
+                  [](const E& e) { return marker_id(e.tappedNavMarker); })
+        .op("ShowJournal", &E::ShowJournal)
+        .op("SetDetailsPhoto", &E::SetDetailsPhoto)
+        .op("HideDetailsPhoto", &E::HideDetailsPhoto)
+        .op("ShareSelectedMarkerImage", &E::ShareSelectedMarkerImage)
+        .op("closeDetailPanel", &E::closeDetailPanel)
+        .op("resumeGame", &E::resumeGame);
 }
 
 }  // namespace lbar::quest

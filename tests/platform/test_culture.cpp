@@ -298,5 +298,21 @@ TEST(Culture, DecimalFormsTakeSignSeparatorsAndExponentOnly) {
         << "the range is the caller's to check";
 }
 
+TEST(CultureWholeNumbers, OnlySignAndDigitsWithinAThirtyTwoBitInteger) {
+    struct Case {
+        const char* text;
+        std::optional<int> value;
+    };
+    const Case cases[] = {
+        {"7", 7},           {" 10 ", 10},        {"+8", 8},          {"-3", -3},
+        {"007", 7},         {"2147483647", 2147483647},              {"-2147483648", -2147483647 - 1},
+        {"2147483648", std::nullopt},            {"99999999999999999999", std::nullopt},
+        {"", std::nullopt}, {"-", std::nullopt}, {"7.0", std::nullopt}, {"1e1", std::nullopt},
+        {"1,000", std::nullopt},                 {"seven", std::nullopt}, {"7/10", std::nullopt},
+    };
+    const Culture culture = Culture::from_name("en-US");
+    for (const Case& c : cases) EXPECT_EQ(culture.parse_int(c.text), c.value) << "\"" << c.text << "\"";
+}
+
 }  // namespace
 }  // namespace lbar

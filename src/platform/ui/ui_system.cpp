@@ -143,8 +143,8 @@ public:
             }
             if (!text.empty()) painter_.draw_text(rect, text, style);
         } else if (auto* im = dynamic_cast<Image*>(&g)) {
-            std::shared_ptr<const Texture> tex;
-            if (!im->sprite.empty() && sprites_) tex = sprites_(im->sprite);
+            std::shared_ptr<const Texture> tex = im->texture;
+            if (!tex && !im->sprite.empty() && sprites_) tex = sprites_(im->sprite);
             if (tex && !tex->empty())
                 painter_.draw_texture(rect, *tex, Rect{0, 0, 1, 1}, im->color);
             else
@@ -348,6 +348,11 @@ void register_ui_types(TypeRegistry& types) {
     types.add<Image>("Image")
         .field<Color>("color", &Image::color)
         .field("sprite", &Image::sprite)
+        .computed("texture",
+                  [](const Image& im) {
+                      if (!im.texture) return Value();
+                      return Value(Value::Array{Value(im.texture->width()), Value(im.texture->height())});
+                  })
         .field<bool>("raycastTarget", &Image::raycast_target);
     types.add<RawImage>("RawImage")
         .field<Color>("color", &RawImage::color)

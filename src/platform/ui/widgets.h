@@ -66,10 +66,12 @@ public:
     TextStyle style() const;
 };
 
-// A colour or a sprite (a content image) tinted by the colour.
+// A colour or a sprite (a content image) tinted by the colour. Code may show a
+// picture of its own (a photo) instead: `texture` wins over `sprite`.
 class Image : public Graphic {
 public:
     ResourcePath sprite;
+    std::shared_ptr<const Texture> texture;
 };
 
 // A texture that code sets (a camera picture, a photo); without one it draws its colour.

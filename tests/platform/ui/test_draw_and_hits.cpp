@@ -156,5 +156,27 @@ TEST_F(HitTest, StateChangesWhatIsHit) {
     EXPECT_TRUE(is_pointer_over_ui(engine(), {350, 850}));
 }
 
+TEST_F(DrawTest, AnImagesOwnTextureWinsOverItsSprite) {
+    load(draw_scene());
+    auto& bg = comp<Image>("Main/Bg");
+    bg.texture = std::make_shared<const Texture>(6, 3);
+    std::vector<std::string> asked;
+    const auto sprite = std::make_shared<const Texture>(2, 2);
+    SpriteResolver sprites = [&](const ResourcePath& p) {
+        asked.push_back(p.path);
+        return sprite;
+    };
+    RecordingPainter painter;
+    draw_ui(engine(), painter, sprites);
+    ASSERT_FALSE(painter.ops.empty());
+    EXPECT_EQ(painter.ops[0], "texture 0,0,1000,2000 6x3 uv 0,0,1,1 0,0,0,1") << "the whole picture, tinted";
+    EXPECT_TRUE(asked.empty()) << "the sprite is not looked up";
+
+    bg.texture.reset();
+    RecordingPainter again;
+    draw_ui(engine(), again, sprites);
+    EXPECT_EQ(again.ops[0], "texture 0,0,1000,2000 2x2 uv 0,0,1,1 0,0,0,1") << "back to the sprite";
+}
+
 }  // namespace
 }  // namespace lbar::ui_testing
