@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <utility>
 
 #include "platform/engine.h"
 
@@ -17,6 +19,13 @@ void RectTransform::set_offset_max(Vec2 v) {
     const Vec2 d = v - offset_max();
     size_delta += d;
     anchored_position += d * pivot;
+}
+
+void Canvas::set_render_mode(std::string mode) {
+    if (mode != "ScreenSpaceOverlay" && mode != "ScreenSpaceCamera" && mode != "WorldSpace")
+        throw std::invalid_argument("unknown render mode \"" + mode +
+                                    "\" (known: \"ScreenSpaceOverlay\", \"ScreenSpaceCamera\", \"WorldSpace\")");
+    render_mode = std::move(mode);
 }
 
 Rect RectTransform::world_rect() const { return lbar::world_rect(game_object()); }

@@ -58,6 +58,10 @@ public:
     float pixels_per_unit = 1;
     bool behind_scene() const { return render_mode == "ScreenSpaceCamera"; }
     bool world_space() const { return render_mode == "WorldSpace"; }
+
+    // The content's way in: an unknown mode throws, naming the known ones.
+    std::string get_render_mode() const { return render_mode; }
+    void set_render_mode(std::string mode);
 };
 
 // How a UI object maps its own layout units to the screen: the screen point of its

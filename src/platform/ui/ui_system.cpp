@@ -363,7 +363,7 @@ void register_ui_types(TypeRegistry& types) {
         .field("sizeDelta", &RectTransform::size_delta);
     types.add<Canvas>("Canvas")
         .field("sortingOrder", &Canvas::sorting_order)
-        .field("renderMode", &Canvas::render_mode)
+        .property("renderMode", &Canvas::get_render_mode, &Canvas::set_render_mode)
         .field("pixelsPerUnit", &Canvas::pixels_per_unit);
     types.add<Text>("Text")
         .field("text", &Text::text)

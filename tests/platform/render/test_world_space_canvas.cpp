@@ -248,5 +248,16 @@ TEST_F(WorldCanvasTest, TheContentCheckTakesItsFields) {
     EXPECT_EQ(comp<Canvas>("Sign").pixels_per_unit, 2.0f);
 }
 
+TEST_F(WorldCanvasTest, AnUnknownRenderModeIsAnErrorAndLeavesTheOverlay) {
+    std::string scene = sign_scene("[0, 0, 10]", "[0, 0, 0]", kRed);
+    scene.replace(scene.find("\"WorldSpace\""), 12, "\"Worldspace\"");
+    load(scene);
+    EXPECT_EQ(comp<Canvas>("Sign").render_mode, "ScreenSpaceOverlay");
+    const auto errors = fx->errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Canvas.renderMode"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("unknown render mode \"Worldspace\""), std::string::npos) << errors[0];
+}
+
 }  // namespace
 }  // namespace lbar::ui_testing
