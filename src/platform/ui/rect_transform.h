@@ -26,7 +26,8 @@ public:
     Vec2 anchored_position{0, 0};
     Vec2 size_delta{100, 100};
 
-    // Screen pixels, origin bottom left.
+    // Screen pixels, origin bottom left (under a world-space canvas: canvas units,
+    // origin at the canvas rectangle's lower left).
     Rect world_rect() const;
 
     // The corners relative to the anchors: lower left and upper right.
