@@ -86,22 +86,36 @@ void FrameRenderer::draw_sprites() {
     const Camera* cam = Camera::main(engine_);
     if (!cam) return;
     const CameraView view = cam->view();
+    // Sprites and world-space canvases blend together: neither writes depth.
     struct Item {
         const SpriteRenderer* sprite;
+        GameObject* canvas;
+        int order;
         float distance;
     };
     std::vector<Item> items;
     engine_.visit_objects([&](GameObject& o) {
         if (!o.active_in_hierarchy()) return;
         if (auto* s = o.get_component<SpriteRenderer>(); s && s->enabled())
-            items.push_back({s, distance(o.position(), view.position)});
+            items.push_back({s, nullptr, s->sortingOrder, distance(o.position(), view.position)});
     });
+    const WorldCanvases canvases(engine_);
+    for (GameObject* c : canvases.canvases())
+        items.push_back({nullptr, c, c->get_component<Canvas>()->sorting_order, distance(c->position(), view.position)});
     // Sorting order first, then far to near so that nearer sprites blend over.
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.sprite->sortingOrder != b.sprite->sortingOrder) return a.sprite->sortingOrder < b.sprite->sortingOrder;
+        if (a.order != b.order) return a.order < b.order;
         return a.distance > b.distance;
     });
+    const SpriteResolver sprites = [this](const ResourcePath& p) { return texture_resource(p); };
     for (const auto& item : items) {
+        if (item.canvas) {
+            SpriteDraw d = world_canvas_quad(*item.canvas);
+            if (d.size.x == 0 || d.size.y == 0) continue;  // scaled to nothing: not painted either
+            d.texture = canvas_pictures_.picture(canvases, *item.canvas, fonts(), sprites);
+            if (d.texture) draw_sprite(target_, view, d);
+            continue;
+        }
         const SpriteRenderer& s = *item.sprite;
         const GameObject& o = s.game_object();
         std::shared_ptr<const Texture> tex = s.texture ? s.texture : texture_resource(s.sprite);
@@ -114,14 +128,19 @@ void FrameRenderer::draw_sprites() {
         d.color = s.color;
         draw_sprite(target_, view, d);
     }
+    canvas_pictures_.end_frame();
 }
 
-void FrameRenderer::draw_ui(UiLayer layer) {
+FontRenderer& FrameRenderer::fonts() {
     if (!fonts_) {
         fonts_.emplace();  // the system font, read on the first frame that draws text
         if (!fonts_->loaded()) engine_.log().error("the UI font cannot be read: text is not drawn");
     }
-    SoftwarePainter painter(target_.color(), *fonts_);
+    return *fonts_;
+}
+
+void FrameRenderer::draw_ui(UiLayer layer) {
+    SoftwarePainter painter(target_.color(), fonts());
     lbar::draw_ui(engine_, painter, [this](const ResourcePath& p) { return texture_resource(p); }, layer);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Renders a frame of the running scene into the screen buffer: the background (the
 // camera picture or the synthetic world), the 3D content with a depth buffer, the
-// sprites, then the UI. Only runs when something reads the screen.
+// sprites and world-space canvases, then the UI. Only runs when something reads the
+// screen.
 #include <map>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "platform/render/font.h"
 #include "platform/render/raster.h"
+#include "platform/render/world_canvas.h"
 #include "platform/resource_path.h"
 #include "platform/ui/ui_system.h"
 
@@ -34,10 +36,12 @@ private:
     void draw_meshes();
     void draw_sprites();
     void draw_ui(UiLayer layer);
+    FontRenderer& fonts();
 
     Engine& engine_;
     RenderTarget target_;
     std::optional<FontRenderer> fonts_;
+    WorldCanvasPictures canvas_pictures_;
     std::map<std::string, std::shared_ptr<const Texture>> textures_;
     long long rendered_frame_ = -1;
 };

@@ -26,6 +26,7 @@ struct TextStyle {
     Color color{0, 0, 0, 1};
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;
+    friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
 class Painter {

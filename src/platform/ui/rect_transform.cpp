@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <utility>
 
 #include "platform/engine.h"
 
@@ -17,6 +19,13 @@ void RectTransform::set_offset_max(Vec2 v) {
     const Vec2 d = v - offset_max();
     size_delta += d;
     anchored_position += d * pivot;
+}
+
+void Canvas::set_render_mode(std::string mode) {
+    if (mode != "ScreenSpaceOverlay" && mode != "ScreenSpaceCamera" && mode != "WorldSpace")
+        throw std::invalid_argument("unknown render mode \"" + mode +
+                                    "\" (known: \"ScreenSpaceOverlay\", \"ScreenSpaceCamera\", \"WorldSpace\")");
+    render_mode = std::move(mode);
 }
 
 Rect RectTransform::world_rect() const { return lbar::world_rect(game_object()); }
@@ -35,8 +44,23 @@ UiFrame screen_frame(const Engine& engine) {
     return f;
 }
 
+UiFrame canvas_frame(const GameObject& canvas_object) {
+    const auto* canvas = canvas_object.get_component<Canvas>();
+    if (!canvas || !canvas->world_space()) return screen_frame(canvas_object.engine());
+    // Without a RectTransform: its defaults, 100 x 100 about the centre.
+    UiFrame f;
+    f.size = Vec2(100, 100);
+    f.pivot = Vec2(0.5f, 0.5f);
+    if (const auto* rt = canvas_object.get_component<RectTransform>()) {
+        f.size = rt->size_delta;
+        f.pivot = rt->pivot;
+    }
+    f.pivot_screen = f.pivot * f.size;
+    return f;
+}
+
 UiFrame child_frame(const UiFrame& parent, const GameObject& child) {
-    if (child.get_component<Canvas>()) return screen_frame(child.engine());
+    if (child.get_component<Canvas>()) return canvas_frame(child);
     Vec2 amin{0, 0}, amax{1, 1}, pivot{0.5f, 0.5f}, anchored{0, 0}, delta{0, 0};
     if (const auto* rt = child.get_component<RectTransform>()) {
         amin = rt->anchor_min;

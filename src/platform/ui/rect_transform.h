@@ -1,7 +1,8 @@
 #pragma once
 #include <string>
 // UI layout: each UI object's rectangle is placed in its parent's rectangle by
-// anchors, pivot, position and size, up to a Canvas, whose rectangle is the screen.
+// anchors, pivot, position and size, up to a Canvas, whose rectangle is the screen
+// (or, for a world-space canvas, its own rectangle in canvas units).
 //
 // The object's own transform takes part too: its local position (x, y) moves the
 // pivot in the parent's units, on top of anchoredPosition, and its local scale (x, y)
@@ -25,7 +26,8 @@ public:
     Vec2 anchored_position{0, 0};
     Vec2 size_delta{100, 100};
 
-    // Screen pixels, origin bottom left.
+    // Screen pixels, origin bottom left (under a world-space canvas: canvas units,
+    // origin at the canvas rectangle's lower left).
     Rect world_rect() const;
 
     // The corners relative to the anchors: lower left and upper right.
@@ -36,16 +38,31 @@ public:
     void set_offset_max(Vec2 v);
 };
 
-// A screen-space overlay: its rectangle is the whole screen, whatever its own
-// transform says. Canvases draw in sortingOrder (ties: scene order); a Canvas inside
-// another draws as its own canvas in that order, not as part of its parent's.
+// A canvas: the root of a UI. A screen-space canvas's rectangle is the whole screen,
+// whatever its own transform says. Canvases draw in sortingOrder (ties: scene order);
+// a Canvas inside another draws as its own canvas in that order, not as part of its
+// parent's.
+//
+// A world-space canvas is a flat panel in the 3D scene instead: its rectangle is its
+// RectTransform's sizeDelta in canvas units, about its pivot (anchors play no part),
+// and its object's world position, rotation and scale place that rectangle in the
+// world, one canvas unit being one world unit before the scale. It is drawn with the
+// sprites, depth-tested, and takes no screen taps.
 class Canvas : public Component {
 public:
     int sorting_order = 0;
     // "ScreenSpaceOverlay": over the 3D content; "ScreenSpaceCamera": behind it, just
-    // over the camera's background (a camera feed shown under the AR content).
+    // over the camera's background (a camera feed shown under the AR content);
+    // "WorldSpace": in the 3D scene.
     std::string render_mode = "ScreenSpaceOverlay";
+    // World space: picture pixels per canvas unit, the sharpness of the panel's text.
+    float pixels_per_unit = 1;
     bool behind_scene() const { return render_mode == "ScreenSpaceCamera"; }
+    bool world_space() const { return render_mode == "WorldSpace"; }
+
+    // The content's way in: an unknown mode throws, naming the known ones.
+    std::string get_render_mode() const { return render_mode; }
+    void set_render_mode(std::string mode);
 };
 
 // How a UI object maps its own layout units to the screen: the screen point of its
@@ -64,10 +81,13 @@ struct UiFrame {
 
 // The whole screen of the object's engine.
 UiFrame screen_frame(const Engine& engine);
+// The frame of an object with a Canvas: the screen, or for a world-space canvas its
+// own rectangle in canvas units with its lower left at (0, 0).
+UiFrame canvas_frame(const GameObject& canvas_object);
 // The frame of `child` inside its parent's frame.
 UiFrame child_frame(const UiFrame& parent, const GameObject& child);
-// The frame of any object: a Canvas or an object outside every canvas is placed in
-// the screen.
+// The frame of any object: a screen-space Canvas or an object outside every canvas
+// is placed in the screen; an object under a world-space canvas in canvas units.
 UiFrame ui_frame(const GameObject& object);
 Rect world_rect(const GameObject& object);
 

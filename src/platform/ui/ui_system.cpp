@@ -20,28 +20,40 @@ using HiddenSet = std::unordered_set<const GameObject*>;
 
 bool live(const Component& c) { return c.enabled() && !c.destroyed(); }
 
-HiddenSet hidden_marks(const Engine& engine) {
+// The live canvases and the hidden check marks, found in one walk over the objects.
+struct UiScan {
+    std::vector<GameObject*> screen;  // draw order
+    std::vector<GameObject*> world;   // sorting order, ties in scene order
     HiddenSet hidden;
-    engine.visit_objects([&](GameObject& o) {
-        if (auto* t = o.get_component<Toggle>(); t && !t->destroyed() && !t->is_on)
-            if (GameObject* g = t->graphic.get()) hidden.insert(g);
-    });
-    return hidden;
-}
+};
 
-std::vector<GameObject*> canvases_in_order(const Engine& engine) {
+UiScan scan_ui(const Engine& engine) {
     // Canvases behind the 3D content come first, then by sorting order.
     std::vector<std::pair<std::pair<int, int>, GameObject*>> found;
+    std::vector<std::pair<int, GameObject*>> world;
+    UiScan scan;
     engine.visit_objects([&](GameObject& o) {
+        if (auto* t = o.get_component<Toggle>(); t && !t->destroyed() && !t->is_on)
+            if (GameObject* g = t->graphic.get()) scan.hidden.insert(g);
         if (!o.active_in_hierarchy()) return;
-        if (auto* c = o.get_component<Canvas>(); c && live(*c))
+        auto* c = o.get_component<Canvas>();
+        if (!c || !live(*c)) return;
+        if (c->world_space())
+            world.emplace_back(c->sorting_order, &o);
+        else
             found.emplace_back(std::pair{c->behind_scene() ? 0 : 1, c->sorting_order}, &o);
     });
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<GameObject*> out;
-    for (const auto& f : found) out.push_back(f.second);
-    return out;
+    std::stable_sort(world.begin(), world.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& f : found) scan.screen.push_back(f.second);
+    for (const auto& w : world) scan.world.push_back(w.second);
+    // A canvas that is itself a hidden check mark is not drawn.
+    auto is_hidden = [&](GameObject* g) { return scan.hidden.count(g) > 0; };
+    std::erase_if(scan.screen, is_hidden);
+    std::erase_if(scan.world, is_hidden);
+    return scan;
 }
 
 // Walks the UI in draw order. The visitor sees each shown object (before its
@@ -69,15 +81,15 @@ void walk_object(GameObject& o, const UiFrame& parent, const Clip& clip, const H
     if (clips) v.pop_clip();
 }
 
+// The screen-space canvases; world-space ones are drawn in the 3D scene and never hit.
 template <class V>
 void walk_ui(const Engine& engine, V& v, std::optional<UiLayer> layer = std::nullopt) {
-    const HiddenSet hidden = hidden_marks(engine);
+    const UiScan scan = scan_ui(engine);
     const UiFrame screen = screen_frame(engine);
-    for (GameObject* canvas : canvases_in_order(engine)) {
-        if (hidden.count(canvas)) continue;
+    for (GameObject* canvas : scan.screen) {
         const bool behind = canvas->get_component<Canvas>()->behind_scene();
         if (layer && (*layer == UiLayer::BehindScene) != behind) continue;
-        walk_object(*canvas, screen, std::nullopt, hidden, v);
+        walk_object(*canvas, screen, std::nullopt, scan.hidden, v);
     }
 }
 
@@ -250,6 +262,17 @@ void draw_ui(const Engine& engine, Painter& painter, const SpriteResolver& sprit
     walk_ui(engine, v, layer);
 }
 
+WorldCanvases::WorldCanvases(const Engine& engine) {
+    UiScan scan = scan_ui(engine);
+    canvases_ = std::move(scan.world);
+    hidden_ = std::move(scan.hidden);
+}
+
+void WorldCanvases::draw(GameObject& canvas, Painter& painter, const SpriteResolver& sprites) const {
+    DrawVisitor v(painter, sprites);
+    walk_object(canvas, screen_frame(canvas.engine()), std::nullopt, hidden_, v);
+}
+
 std::optional<UiHit> ui_raycast(const Engine& engine, Vec2 screen_point) {
     return snapshot(engine).hit(screen_point);
 }
@@ -338,7 +361,10 @@ void register_ui_types(TypeRegistry& types) {
         .field("pivot", &RectTransform::pivot)
         .field("anchoredPosition", &RectTransform::anchored_position)
         .field("sizeDelta", &RectTransform::size_delta);
-    types.add<Canvas>("Canvas").field("sortingOrder", &Canvas::sorting_order).field("renderMode", &Canvas::render_mode);
+    types.add<Canvas>("Canvas")
+        .field("sortingOrder", &Canvas::sorting_order)
+        .property("renderMode", &Canvas::get_render_mode, &Canvas::set_render_mode)
+        .field("pixelsPerUnit", &Canvas::pixels_per_unit);
     types.add<Text>("Text")
         .field("text", &Text::text)
         .field("fontSize", &Text::font_size)

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/render/painter.h"
@@ -26,16 +28,34 @@ namespace lbar {
 using SpriteResolver = std::function<std::shared_ptr<const Texture>(const ResourcePath&)>;
 
 // Which canvases to draw: those behind the 3D content or those over it; all when none.
+// World-space canvases are never drawn here (see WorldCanvases).
 enum class UiLayer { BehindScene, Overlay };
 void draw_ui(const Engine& engine, Painter& painter, const SpriteResolver& sprites = {},
              std::optional<UiLayer> layer = std::nullopt);
+
+// The world-space canvases shown now, found with the other canvases: the renderer
+// draws them in the 3D scene. Valid for the frame it is made in.
+class WorldCanvases {
+public:
+    explicit WorldCanvases(const Engine& engine);
+    // Active canvases with an enabled Canvas, by sortingOrder (ties: scene order).
+    const std::vector<GameObject*>& canvases() const { return canvases_; }
+    // Draws one of them as draw_ui draws a canvas, in canvas units with the lower left
+    // of the canvas's rectangle at (0, 0).
+    void draw(GameObject& canvas, Painter& painter, const SpriteResolver& sprites = {}) const;
+
+private:
+    std::vector<GameObject*> canvases_;
+    std::unordered_set<const GameObject*> hidden_;
+};
 
 struct UiHit {
     GameObject* object;
     Component* widget;  // the graphic that was hit
 };
 
-// The topmost graphic under the point that takes hits.
+// The topmost graphic under the point that takes hits, on screen-space canvases only:
+// world-space ones are tapped through the colliders of the 3D scene.
 std::optional<UiHit> ui_raycast(const Engine& engine, Vec2 screen_point);
 bool is_pointer_over_ui(const Engine& engine, Vec2 point);
 
