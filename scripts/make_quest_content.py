@@ -345,7 +345,7 @@ def details_children(panel_path, with_delete, with_jump):
     """The marker details: what the controller fills, the photo card and the buttons."""
     canvas = panel_path + "/Canvas"
     kids = [
-        image("Background", [0.06, 0.09, 0.14, 0.96], rect(**FILL), raycast=True),
+        image("Background", [0.06, 0.09, 0.14, 1], rect(**FILL), raycast=True),
         text("Title", "", 60, rect((0, 1), (1, 1), pivot=(0.5, 1), pos=(0, -90), size=(-80, 90))),
         obj("ImageMask", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -200), size=(600, 400)),
                           comp("Image", color=[0.2, 0.25, 0.32, 1], raycastTarget=False)],
@@ -379,7 +379,7 @@ def journal_frame(name, title, close_calls, sorting, active):
     path = name
     list_children = [obj("ListScrollContent", [rect((0, 1), (1, 1), pivot=(0.5, 1), size=(0, 0))])]
     kids = [
-        image("Background", [0.1, 0.13, 0.2, 0.97], rect(**FILL), raycast=True),
+        image("Background", [0.1, 0.13, 0.2, 1], rect(**FILL), raycast=True),
         text("Title", title, 64, rect((0, 1), (1, 1), pivot=(0.5, 1), pos=(0, -70), size=(-80, 100))),
         obj("List", [rect((0, 0), (1, 1), pivot=(0.5, 1), pos=(0, -200), size=(-60, -460)),
                      comp("ScrollRect", content=path + "/List/ListScrollContent", horizontal=False)],
@@ -500,15 +500,15 @@ def hud():
     ], [
         image("Hint", bar, rect((0, 1), (1, 1), pivot=(0.5, 1), pos=(0, -220), size=(-60, 100)), children=[
             text("Label", "Point your phone at the ghost and take its photo.", 34, rect(**FILL))]),
-        obj("TargetFound", [rect((0.5, 1), pos=(0, -470), size=(760, 170)),
+        obj("TargetFound", [rect((0.5, 1), pos=(0, -410), size=(760, 170)),
                             comp("Image", color=[0.95, 0.75, 0.1, 1], raycastTarget=False),
                             comp("AnimateObject", isUI=True, animSpeed=2)],
             [text("Label", "Ghost found!", 72, rect(**FILL), INK)], active=False),
-        obj("SuccessTitle", [rect((0.5, 1), pos=(0, -470), size=(760, 170)),
+        obj("SuccessTitle", [rect((0.5, 1), pos=(0, -410), size=(760, 170)),
                              comp("Image", color=[0.2, 0.7, 0.3, 1], raycastTarget=False),
                              comp("AnimateObject", isUI=True, animSpeed=2)],
             [text("Label", "Great photo!", 72, rect(**FILL))], active=False),
-        obj("TryAgainTitle", [rect((0.5, 1), pos=(0, -470), size=(760, 170)),
+        obj("TryAgainTitle", [rect((0.5, 1), pos=(0, -410), size=(760, 170)),
                               comp("Image", color=[0.85, 0.25, 0.2, 1], raycastTarget=False),
                               comp("AnimateObject", isUI=True, animSpeed=2)],
             [text("Label", "Try again!", 72, rect(**FILL))], active=False),
@@ -678,7 +678,9 @@ def journal_entry_template():
         comp("Image", color=[0.95, 0.95, 0.97, 1]),
         comp("Button", onClick=[]),
     ], [
-        obj("Image", [rect((0, 0), (1, 1), pos=(0, 20), size=(-16, -56)),
+        # As tall as the entry allows and of a fixed width, so that neither the map's
+        # short entries nor the review's tall ones stretch a square photo far out of shape.
+        obj("Image", [rect((0.5, 0), (0.5, 1), pos=(0, 20), size=(188, -56)),
                       comp("Image", color=WHITE, raycastTarget=False)]),
         text("Text", "", 24, rect((0, 0), (1, 0), pivot=(0.5, 0), pos=(0, 4), size=(-8, 36)), INK),
         obj("tick", [rect((1, 1), pivot=(1, 1), pos=(-4, -4), size=(48, 48)),
