@@ -275,5 +275,33 @@ TEST(QuestRoad, AStoredProgressThatDoesNotParseIsLeftAsItIs) {
     EXPECT_FALSE(fs::exists(data / "ghost01_best_Image.png"));
 }
 
+// The ghost "ghost01" and its map pin are drawn in warm orange and brown, which
+// neither the sky nor the ground is.
+bool warm(const Color32& c) { return c.r > c.b + 60 && c.r > c.g + 25; }
+
+TEST(QuestRoad, TheFramesShowThePinOnTheMapAndTheGhostWhenThePhoneIsAimedAtIt) {
+    Workspace ws;
+    const fs::path frames = ws.path() / "frames";
+    const fs::path out = ws.path() / "out";
+    const auto r = run_lbar({"run", scenario("quest_first_marker.json").string(), "--out", out.string(), "--quiet",
+                             "--frames", frames.string(), "--every", "60"},
+                            out);
+    expect_clean(r);
+    std::string why;
+    // At 10 s, on the way to the first marker: its pin stands in the middle of the screen.
+    const auto map = load_png_file(frames / "frame-600.png", &why);
+    ASSERT_TRUE(map) << why;
+    const int w = map->width(), h = map->height();
+    int pin = 0, all = 0;
+    for (int y = h / 3; y < 2 * h / 3; y += 4)
+        for (int x = w / 4; x < 3 * w / 4; x += 4, ++all) pin += warm(map->get_pixel(x, y));
+    EXPECT_GT(pin, all / 10) << "the pin fills a good part of the screen's middle";
+    // At 22 s the phone is aimed at the ghost: it is in the middle of the screen.
+    const auto encounter = load_png_file(frames / "frame-1320.png", &why);
+    ASSERT_TRUE(encounter) << why;
+    const Color32 middle = encounter->get_pixel(w / 2, h / 2);
+    EXPECT_TRUE(warm(middle)) << int(middle.r) << " " << int(middle.g) << " " << int(middle.b);
+}
+
 }  // namespace
 }  // namespace lbar::scenario_test
