@@ -208,6 +208,18 @@ TEST(QuestRoad, ResetGameStartsOverAndKeepsThePhotoFiles) {
     expect_photo(data, "ghost01");
 }
 
+TEST(QuestRoad, FiveQuickTapsOnTheProgressRevealTheToolbarWhoseResetStartsOver) {
+    Workspace ws;
+    const fs::path data = first_marker_played(ws);
+    const auto r = play(ws, "quest_toolbar.json", data);
+    expect_clean(r);
+    EXPECT_EQ(probe(r, "Canvas/ARGameToolbarPanel")["activeInHierarchy"], false) << "four taps, then too long a wait";
+    EXPECT_EQ(probe(r, "Canvas/ARGameToolbarPanel", 1)["activeInHierarchy"], true);
+    EXPECT_EQ(probe(r, "Canvas/TopBar/ProgressText")["text"], "0/3");
+    EXPECT_FALSE(probe(r, "@settings").contains("GameMarkersState"));
+    expect_photo(data, "ghost01");
+}
+
 TEST(QuestRoad, ADeletedPhotoMakesItsMarkerUnvisitedAndKeepsTheFileAndAShareRecordsItsCaption) {
     Workspace ws;
     const fs::path data = first_marker_played(ws);
