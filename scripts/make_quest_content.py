@@ -345,7 +345,7 @@ def details_children(panel_path, with_delete, with_jump):
     """The marker details: what the controller fills, the photo card and the buttons."""
     canvas = panel_path + "/Canvas"
     kids = [
-        image("Background", [0.06, 0.09, 0.14, 0.96], rect(**FILL), raycast=True),
+        image("Background", [0.06, 0.09, 0.14, 1], rect(**FILL), raycast=True),
         text("Title", "", 60, rect((0, 1), (1, 1), pivot=(0.5, 1), pos=(0, -90), size=(-80, 90))),
         obj("ImageMask", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -200), size=(600, 400)),
                           comp("Image", color=[0.2, 0.25, 0.32, 1], raycastTarget=False)],
@@ -356,7 +356,7 @@ def details_children(panel_path, with_delete, with_jump):
         text("Description", "", 34, rect((0, 1), (1, 1), pivot=(0.5, 1), pos=(0, -760), size=(-120, 420)),
              [0.92, 0.92, 0.92, 1], align="UpperCenter"),
         button("Share", "Share", rect((0.5, 0), pos=(-250, 330), size=(320, 120)), [0.5, 0.2, 0.8, 1],
-               [("GameMap", "ShareSelectedMarkerImage")] if with_delete else [], active=False),
+               [("GameMap" if with_delete else "GameEnd", "ShareSelectedMarkerImage")], active=False),
     ]
     if with_delete:
         kids.append(button("Delete", "Delete photo", rect((0.5, 0), pos=(250, 330), size=(320, 120)),
@@ -364,9 +364,8 @@ def details_children(panel_path, with_delete, with_jump):
     if with_jump:
         kids.append(button("Jump", "Jump here", rect((0, 0), pivot=(0, 0.5), pos=(40, 150), size=(260, 100)),
                            [0.3, 0.3, 0.35, 1], [("GameMap", "jumpHere")], font=36))
-    # The review's buttons call its own controller, whose calls come with its
-    # component; the map's are on the quest controller.
-    close_calls = [("GameMap", "closeDetailPanel", "")] if with_delete else []
+    # The review's buttons call its own controller; the map's the quest controller.
+    close_calls = [("GameMap" if with_delete else "GameEnd", "closeDetailPanel", "")]
     kids.append(button("Close", "Back", rect((1, 0), pivot=(1, 0.5), pos=(-40, 150), size=(260, 100)),
                        [0.15, 0.35, 0.8, 1], close_calls, font=40))
     # Over the description, which a visited marker's photo takes the place of.
@@ -380,7 +379,7 @@ def journal_frame(name, title, close_calls, sorting, active):
     path = name
     list_children = [obj("ListScrollContent", [rect((0, 1), (1, 1), pivot=(0.5, 1), size=(0, 0))])]
     kids = [
-        image("Background", [0.1, 0.13, 0.2, 0.97], rect(**FILL), raycast=True),
+        image("Background", [0.1, 0.13, 0.2, 1], rect(**FILL), raycast=True),
         text("Title", title, 64, rect((0, 1), (1, 1), pivot=(0.5, 1), pos=(0, -70), size=(-80, 100))),
         obj("List", [rect((0, 0), (1, 1), pivot=(0.5, 1), pos=(0, -200), size=(-60, -460)),
                      comp("ScrollRect", content=path + "/List/ListScrollContent", horizontal=False)],
@@ -474,7 +473,8 @@ def detector():
         marks.append(obj("Mark%d" % i, [], [mesh("Block", "Cube", (0, 0.085, 0), (0.03, 0.025, 0.005), colour,
                                                  unlit=True)],
                          rotation=[0, 0, angle]))
-    return obj("TargetMeter", [], [
+    return obj("TargetMeter", [comp("EMFscript", MapManager="GameMap", playerCam="ARCamera",
+                                    pin="ARCamera/TargetMeter/Needle")], [
         mesh("Face", "Cylinder", (0, 0.04, 0.01), (0.24, 0.005, 0.24), face, rotation=(90, 0, 0), unlit=True),
         obj("Marks", [], marks, position=[0, 0, -0.001]),
         obj("Needle", [], [mesh("Pointer", "Cube", (0, 0.04, 0), (0.008, 0.08, 0.004), (0.95, 0.95, 0.95),
@@ -492,25 +492,29 @@ def hud():
         button("JournalButton", "Journal", rect((0, 0), pivot=(0, 0.5), pos=(40, 140), size=(320, 120)),
                [0.15, 0.35, 0.8, 1], [("GameMap", "ShowJournal")]),
     ])
-    encounter = obj("ARCharacterInteractionPanel", [rect(**FILL)], [
+    panel = "Canvas/ARCharacterInteractionPanel"
+    encounter = obj("ARCharacterInteractionPanel", [
+        rect(**FILL),
+        comp("InteractionPanel", targetFound=panel + "/TargetFound", successTitle=panel + "/SuccessTitle",
+             tryAgainTitle=panel + "/TryAgainTitle", photoButton=panel + "/PhotoButton", timoutTime=3),
+    ], [
         image("Hint", bar, rect((0, 1), (1, 1), pivot=(0.5, 1), pos=(0, -220), size=(-60, 100)), children=[
             text("Label", "Point your phone at the ghost and take its photo.", 34, rect(**FILL))]),
-        obj("TargetFound", [rect((0.5, 1), pos=(0, -470), size=(760, 170)),
+        obj("TargetFound", [rect((0.5, 1), pos=(0, -410), size=(760, 170)),
                             comp("Image", color=[0.95, 0.75, 0.1, 1], raycastTarget=False),
                             comp("AnimateObject", isUI=True, animSpeed=2)],
             [text("Label", "Ghost found!", 72, rect(**FILL), INK)], active=False),
-        obj("SuccessTitle", [rect((0.5, 1), pos=(0, -470), size=(760, 170)),
+        obj("SuccessTitle", [rect((0.5, 1), pos=(0, -410), size=(760, 170)),
                              comp("Image", color=[0.2, 0.7, 0.3, 1], raycastTarget=False),
                              comp("AnimateObject", isUI=True, animSpeed=2)],
             [text("Label", "Great photo!", 72, rect(**FILL))], active=False),
-        obj("TryAgainTitle", [rect((0.5, 1), pos=(0, -470), size=(760, 170)),
+        obj("TryAgainTitle", [rect((0.5, 1), pos=(0, -410), size=(760, 170)),
                               comp("Image", color=[0.85, 0.25, 0.2, 1], raycastTarget=False),
                               comp("AnimateObject", isUI=True, animSpeed=2)],
             [text("Label", "Try again!", 72, rect(**FILL))], active=False),
         text("DetectorLabel", "Detector", 30, rect((0.5, 0.5), pos=(0, -730), size=(400, 46))),
-        # Taking the photo is wired to the photo controller once its component is in.
-        button("PhotoButton", "Take photo", rect((0.5, 0), pos=(0, 150), size=(420, 160)), [0.85, 0.2, 0.45, 1], [],
-               font=52),
+        button("PhotoButton", "Take photo", rect((0.5, 0), pos=(0, 150), size=(420, 160)), [0.85, 0.2, 0.45, 1],
+               [("PhotoController", "TakeSnap")], font=52),
         button("LeaveButton", "Map", rect((0, 0), pivot=(0, 0.5), pos=(40, 150), size=(200, 120)),
                [0.2, 0.2, 0.25, 0.9], [("GameMap", "resumeGame")], font=40),
     ], active=False)
@@ -521,10 +525,12 @@ def hud():
         text("ProgressLabel", "Ghosts found", 34, rect((0.5, 0.5), pos=(0, 25), size=(500, 50)),
              [0.8, 0.85, 0.95, 1]),
         text("ProgressText", "", 64, rect((0.5, 0.5), pos=(0, -35), size=(400, 80))),
-        # Five quick taps on the progress reveal the toolbar (wired with its component).
+        # Five quick taps on the progress reveal the toolbar.
         obj("ToolbarRevealer", [rect((0.5, 0.5), pos=(0, -10), size=(500, 180)),
                                 comp("Image", color=[1, 1, 1, 0], raycastTarget=True),
-                                comp("Button", onClick=[])]),
+                                comp("Button", onClick=[{"target": "Canvas/TopBar/ToolbarRevealer",
+                                                         "operation": "AddToCounter"}]),
+                                comp("EnableToolbarButton", elementToHide="Canvas/ARGameToolbarPanel")]),
         text("DebugText", "", 24, rect((1, 0), pivot=(1, 0), pos=(-20, 10), size=(300, 40)), [0.7, 0.7, 0.7, 1],
              align="LowerRight"),
     ])
@@ -541,7 +547,8 @@ def hud():
     ] + [
         obj("Answer%d" % n, [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -230 - 110 * (n - 1)), size=(700, 96)),
                              comp("Image", color=[0.2, 0.45, 0.85, 1]),
-                             comp("Button", onClick=[])],
+                             comp("Button", onClick=[{"target": "PhotoController", "operation": "AnsweredQuiz",
+                                                      "argument": n}])],
             [text("Label", "", 44, rect(**FILL))])
         for n in range(1, 5)
     ], active=False)
@@ -550,10 +557,27 @@ def hud():
         text("Title", "Through the lost valley!", 64, rect((0, 0.5), (1, 0.5), pos=(0, 300), size=(-80, 200))),
         text("Body", "A few more surprises wait at the end of the path.", 44,
              rect((0, 0.5), (1, 0.5), pos=(0, 60), size=(-120, 200))),
-        button("ContinueButton", "Continue", rect((0.5, 0.5), pos=(0, -250), size=(420, 140)), [0.2, 0.6, 0.3, 1], []),
+        button("ContinueButton", "Continue", rect((0.5, 0.5), pos=(0, -250), size=(420, 140)), [0.2, 0.6, 0.3, 1],
+               [("PhotoController", "HideThroughScreen")]),
     ], active=False)
     children = [top, nav, encounter, toolbar] + photo_card("Canvas", "Photo", (0, 150), size=(700, 820), fades=True) + [quiz, through]
     return obj("Canvas", [comp("Canvas", sortingOrder=1)], children)
+
+
+def photo_controller():
+    """The quest photo: the shot, its card and titles, and the quiz."""
+    panel = "Canvas/ARCharacterInteractionPanel"
+    quiz = "Canvas/QuizScreen"
+    fields = dict(MapManager="GameMap", hasQuiz=True, interactionPanel=panel, playerCam="ARCamera",
+                  photo="Canvas/Photo", photoTexture="Canvas/Photo/Picture", successTitle=panel + "/SuccessTitle",
+                  tryAgainTitle=panel + "/TryAgainTitle", QuizScreen=quiz, QuestionText=quiz + "/QuestionText",
+                  GOName="Canvas/Photo/PhotoTitle", GODetails="Canvas/Photo/PhotoDetails",
+                  GORating="Canvas/Photo/PhotoRating", ContinueThroughScreen="Canvas/ContinueThroughScreen",
+                  timeToHidePhoto=5)
+    for n in range(1, 5):
+        fields["buttonAnswer%d" % n] = "%s/Answer%d" % (quiz, n)
+        fields["buttonAnswerText%d" % n] = "%s/Answer%d/Label" % (quiz, n)
+    return comp("TakePhoto", **fields)
 
 
 def quest_scene(ids):
@@ -591,8 +615,7 @@ def quest_scene(ids):
         journal_frame("Journal", "Journal", [("GameMap", "HideJournal")], 3, False),
         details,
         delete_prompt,
-        # The photo controller's component goes here.
-        obj("PhotoController"),
+        obj("PhotoController", [photo_controller()]),
     ]}
 
 
@@ -627,8 +650,9 @@ def review_scene():
                            comp("ButtonFunctions")),
             details,
         ]),
-        # The review's component goes here.
-        obj("GameEnd"),
+        obj("GameEnd", [comp("GameEndManager", reviewFrame="Canvas/ReviewFrame", appName="Champ de Mars",
+                                  ARMarkerDetailsPanel=panel_path, detailPhoto=panel_path + "/Canvas/DetailPhoto",
+                                  ScoreText="Canvas/ScoreText")]),
     ]}
 
 
@@ -654,7 +678,9 @@ def journal_entry_template():
         comp("Image", color=[0.95, 0.95, 0.97, 1]),
         comp("Button", onClick=[]),
     ], [
-        obj("Image", [rect((0, 0), (1, 1), pos=(0, 20), size=(-16, -56)),
+        # As tall as the entry allows and of a fixed width, so that neither the map's
+        # short entries nor the review's tall ones stretch a square photo far out of shape.
+        obj("Image", [rect((0.5, 0), (0.5, 1), pos=(0, 20), size=(188, -56)),
                       comp("Image", color=WHITE, raycastTarget=False)]),
         text("Text", "", 24, rect((0, 0), (1, 0), pivot=(0.5, 0), pos=(0, 4), size=(-8, 36)), INK),
         obj("tick", [rect((1, 1), pivot=(1, 1), pos=(-4, -4), size=(48, 48)),

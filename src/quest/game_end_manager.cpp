@@ -33,6 +33,9 @@ SelectMarker select_on(GameObject& owner) {
 }  // namespace
 
 void GameEndManager::start() {
+    // As in the quest scene: a review opened directly must read the configuration that
+    // creating the settings instance loads, not the built-in stand-in.
+    geo::LBARGlobalSettings::GetInstance();
     LoadMarkers();
     set_active(ARMarkerDetailsPanel, false);
     ShowJournal();

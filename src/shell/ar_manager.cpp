@@ -120,6 +120,9 @@ void ARManager::SetLBARCcnfig(const std::string& configString) {
 }
 
 void ARManager::SetGameCcnfig(const std::string& configString) {
+    // Creating the settings instance loads the configuration resource: made later, it
+    // would replace the host's text with it.
+    LBARGlobalSettings::GetInstance();
     LBARGlobalSettings::markersConfig = configString;
 }
 

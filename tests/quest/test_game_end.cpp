@@ -2,6 +2,8 @@
 // every photo, the total score, the details of a marker and its share caption.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,7 +54,15 @@ const std::string kState = "{" + state_member("ghost1", true, "7") + "," + state
 
 class GameEndTest : public ::testing::Test {
 protected:
-    GameEndTest() : content(kFive, {{"End", end_scene()}}), f(content.dir.path()) {}
+    GameEndTest() : content(kFive, {{"End", end_scene()}}), resource(write_config_resource()), f(content.dir.path()) {
+        G::GetInstance();  // its creation reads the configuration resource: set ours after it
+    }
+    // The configuration resource the settings instance loads when it is created.
+    bool write_config_resource() const {
+        std::filesystem::create_directories(content.dir.path() / "resources" / "game_configs");
+        std::ofstream(content.dir.path() / "resources" / "game_configs" / "full.json") << quest_config(kFive);
+        return true;
+    }
 
     // The end scene starts after a quest with this configuration and saved progress.
     void start(const std::string& config, const std::optional<std::string>& state) {
@@ -92,6 +102,7 @@ protected:
     const std::string details = "Canvas/ARMarkerDetailsPanel/Canvas/";
 
     JournalContent content;
+    bool resource;
     testing::EngineFixture f;
     GameEndManager* review = nullptr;
 };
@@ -183,6 +194,7 @@ TEST_F(GameEndTest, AConfigurationOrSavedStateThatDoesNotParseShowsLessAndKeepsT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing::EngineFixture run(content.dir.path());
+        G::GetInstance();
         G::markersConfig = c.config;
         run.settings->set_text("GameMarkersState", c.state);
         run.engine->activate_scene_now("End");
@@ -195,6 +207,18 @@ TEST_F(GameEndTest, AConfigurationOrSavedStateThatDoesNotParseShowsLessAndKeepsT
         EXPECT_EQ(run.engine->find_any("Canvas/ScoreText")->get_component<Text>()->text, "0 / 100");
         EXPECT_EQ(run.settings->get_text("GameMarkersState"), c.state);
     }
+}
+
+// The review opened directly, before anything made the settings instance: it reads the
+// quest from the configuration resource, as it does after the quest scene.
+TEST_F(GameEndTest, AReviewOpenedFirstReadsTheConfigurationResource) {
+    testing::EngineFixture run(content.dir.path());
+    run.settings->set_text("GameMarkersState", kState);
+    run.engine->activate_scene_now("End");
+    run.frames(1);
+    EXPECT_TRUE(run.errors().empty()) << run.errors().front();
+    EXPECT_EQ(run.engine->find_any("Canvas/ReviewFrame/List/ListScrollContent")->child_count(), kFive.size());
+    EXPECT_EQ(run.engine->find_any("Canvas/ScoreText")->get_component<Text>()->text, "26 / 100");
 }
 
 }  // namespace

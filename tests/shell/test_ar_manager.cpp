@@ -227,5 +227,18 @@ TEST_F(ARManagerTest, InRangeTakesPlainDecimalNumbersWithinAFloatOnly) {
     EXPECT_FLOAT_EQ(LBARGlobalSettings::inRangeOn, 12.505f);
 }
 
+// The host's usual order: the quest configuration first, then the start. Making the
+// settings instance (which StartAR does) loads the resource; it must not replace the
+// host's text.
+TEST_F(ARManagerTest, AGameConfigSentBeforeTheStartStaysTheQuestsConfiguration) {
+    ASSERT_EQ(LBARGlobalSettings::PeekInstance(), nullptr);
+    const std::string config = R"({"ghost07": {"id": "ghost07", "marker_type": "ghost", "lonLat": [2.29, 48.85]}})";
+    host("SetGameCcnfig", config);
+    host("StartAR", "ARGame");
+    ASSERT_NE(LBARGlobalSettings::PeekInstance(), nullptr);
+    EXPECT_EQ(LBARGlobalSettings::markersConfig, config);
+    EXPECT_TRUE(f.errors().empty());
+}
+
 }  // namespace
 }  // namespace lbar::shell
