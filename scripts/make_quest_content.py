@@ -660,14 +660,23 @@ def review_scene():
 
 
 def marker_template():
-    """One map marker view: its pin, title and distance, and the box a tap ray hits."""
+    """One map marker view: its pin, title and distance, and the box a tap ray hits.
+
+    The title and the distance are small world-space canvases above and below the pin,
+    in dark ink, which reads against the sky and the ground alike."""
+    def label(name, y, size, font):
+        return obj(name, [
+            comp("RectTransform", sizeDelta=list(size)),
+            comp("Canvas", renderMode="WorldSpace", pixelsPerUnit=2, sortingOrder=101),
+            comp("Text", text="", fontSize=font, color=[0.06, 0.08, 0.14, 1], alignment="MiddleCenter"),
+        ], position=[0, y, 0], scale=[0.02, 0.02, 0.02])
+
     return obj("MarkerTemplate", [
         comp("SpriteRenderer", size=[6, 8], sortingOrder=100),
         comp("BoxCollider", size=[6, 8, 1]),
     ], [
-        obj("Title", [comp("Text", text="", fontSize=32, color=WHITE, alignment="MiddleCenter")], position=[0, 5, 0]),
-        obj("Distance", [comp("Text", text="", fontSize=28, color=WHITE, alignment="MiddleCenter")],
-            position=[0, -4.8, 0]),
+        label("Title", 5, (600, 80), 48),
+        label("Distance", -4.8, (400, 70), 44),
     ])
 
 

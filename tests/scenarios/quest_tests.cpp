@@ -308,6 +308,25 @@ TEST(QuestRoad, TheFramesShowThePinOnTheMapAndTheGhostWhenThePhoneIsAimedAtIt) {
     for (int y = h / 3; y < 2 * h / 3; y += 4)
         for (int x = w / 4; x < 3 * w / 4; x += 4, ++all) pin += warm(map->get_pixel(x, y));
     EXPECT_GT(pin, all / 10) << "the pin fills a good part of the screen's middle";
+    // The marker's title and distance are written in dark ink just beyond the pin's two ends.
+    auto ink = [](const Color32& c) { return c.r < 40 && c.g < 40 && c.b < 60; };
+    int first = h, last = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = w / 4; x < 3 * w / 4; x += 4)
+            if (warm(map->get_pixel(x, y))) {
+                first = std::min(first, y);
+                last = std::max(last, y);
+                break;
+            }
+    ASSERT_LT(first, last);
+    auto ink_between = [&](int from, int to) {
+        int n = 0;
+        for (int y = std::max(0, from); y < std::min(h, to); y += 2)
+            for (int x = w / 4; x < 3 * w / 4; x += 2) n += ink(map->get_pixel(x, y));
+        return n;
+    };
+    EXPECT_GT(ink_between(first - 260, first - 60), 200) << "a text beyond one end of the pin";
+    EXPECT_GT(ink_between(last + 60, last + 260), 200) << "a text beyond the other end of the pin";
     // At 22 s the phone is aimed at the ghost: it is in the middle of the screen.
     const auto encounter = load_png_file(frames / "frame-1320.png", &why);
     ASSERT_TRUE(encounter) << why;
