@@ -52,10 +52,6 @@ constexpr std::array<QuizEntry, 14> kQuiz{{
 // The marker whose correct answer also shows the continue-through screen.
 constexpr std::string_view kThroughScreenMarker = "ghost10";
 
-void set_active(const ObjectRef& o, bool on) {
-    if (GameObject* g = o.get()) g->set_active(on);
-}
-
 void set_text(const ObjectRef& o, const std::string& text) {
     if (GameObject* g = o.get())
         if (auto* t = g->get_component<Text>()) t->text = text;

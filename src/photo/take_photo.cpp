@@ -10,10 +10,6 @@ namespace lbar::photo {
 
 namespace {
 
-void set_active(const ObjectRef& o, bool on) {
-    if (GameObject* g = o.get()) g->set_active(on);
-}
-
 void show_texture(const ObjectRef& o, std::shared_ptr<const Texture> t) {
     if (GameObject* g = o.get())
         if (auto* raw = g->get_component<RawImage>()) raw->texture = std::move(t);

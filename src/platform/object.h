@@ -155,4 +155,10 @@ T* GameObject::get_component_in_children(bool include_inactive) const {
     return nullptr;
 }
 
+// Shows or hides the referenced object. An empty reference (an optional object not
+// configured, or one already destroyed) does nothing.
+inline void set_active(const ObjectRef& ref, bool active) {
+    if (GameObject* o = ref.get()) o->set_active(active);
+}
+
 }  // namespace lbar

@@ -13,22 +13,7 @@ namespace lbar::quest {
 
 namespace {
 
-void set_active(const ObjectRef& o, bool on) {
-    if (GameObject* g = o.get()) g->set_active(on);
-}
-
-GameObject& required(const ObjectRef& o, std::string_view field) {
-    GameObject* g = o.get();
-    if (!g) throw std::runtime_error("GameEndManager: no " + std::string(field));
-    return *g;
-}
-
-SelectMarker select_on(GameObject& owner) {
-    return [ref = owner.ref()](const MarkerRef& marker) {
-        if (GameObject* o = ref.get())
-            if (auto* manager = o->get_component<GameEndManager>()) manager->handleMarkerSelection(marker);
-    };
-}
+constexpr std::string_view kWho = "GameEndManager";
 
 }  // namespace
 
@@ -40,7 +25,7 @@ void GameEndManager::start() {
     set_active(ARMarkerDetailsPanel, false);
     ShowJournal();
     log().info("Score = " + std::to_string(score));
-    GameObject& label = required(ScoreText, "score text (ScoreText)");
+    GameObject& label = required(ScoreText, kWho, "score text (ScoreText)");
     auto* text = label.get_component<Text>();
     if (!text) throw std::runtime_error("GameEndManager: \"" + label.path() + "\" has no text element");
     text->text = std::to_string(score) + " / 100";
@@ -74,8 +59,8 @@ void GameEndManager::LoadMarkers() {
 }
 
 void GameEndManager::ShowJournal() {
-    build_journal(engine(), required(reviewFrame, "review journal (reviewFrame)"), markerData, kReviewJournalLayout,
-                  select_on(game_object()));
+    build_journal(engine(), required(reviewFrame, kWho, "review journal (reviewFrame)"), markerData, kReviewJournalLayout,
+                  select_on<GameEndManager>(game_object()));
     // Summed afresh, so that a rebuilt journal does not count a photo twice.
     score = 0;
     for (const auto& [id, marker] : markerData)
@@ -85,7 +70,7 @@ void GameEndManager::ShowJournal() {
 
 void GameEndManager::handleMarkerSelection(const Marker& marker) {
     if (!marker) throw std::runtime_error("GameEndManager.handleMarkerSelection: no marker");
-    GameObject& panel = required(ARMarkerDetailsPanel, "details panel (ARMarkerDetailsPanel)");
+    GameObject& panel = required(ARMarkerDetailsPanel, kWho, "details panel (ARMarkerDetailsPanel)");
     const DetailsPanel details = details_panel(panel, false);
     tappedNavMarker = marker;
     panel.set_active(true);
@@ -98,7 +83,7 @@ void GameEndManager::handleMarkerSelection(const Marker& marker) {
 
 void GameEndManager::SetDetailsPhoto(const std::string& id) {
     const GameNavMarker& rated = marker_by_id(markerData, id, "GameEndManager.SetDetailsPhoto");
-    GameObject& card = required(detailPhoto, "photo card (detailPhoto)");
+    GameObject& card = required(detailPhoto, kWho, "photo card (detailPhoto)");
     card.set_active(true);
     fill_photo_card(engine(), card, rated, tappedNavMarker);
 }

@@ -7,10 +7,6 @@ namespace lbar::quest {
 
 namespace {
 
-void show(const ObjectRef& ref, bool on) {
-    if (GameObject* o = ref.get()) o->set_active(on);
-}
-
 void hide_children(const ObjectRef& parent) {
     if (GameObject* p = parent.get())
         for (const auto& child : p->children()) child->set_active(false);
@@ -20,11 +16,11 @@ void hide_children(const ObjectRef& parent) {
 
 void GameMapManager::activateCharacterInteractionMode(const Marker& newMarker) {
     isInCharacterInteractionMode = true;
-    show(ARMapMarkers, false);
+    set_active(ARMapMarkers, false);
     selectedInRangeMarker = newMarker;
     if (newMarker) ActivateCharacter(newMarker->id);
-    show(ARGameNavPanel, false);
-    show(ARMarkerDetailsPanel, false);
+    set_active(ARGameNavPanel, false);
+    set_active(ARMarkerDetailsPanel, false);
     ActivateInteractionPanel();
 }
 
@@ -47,7 +43,7 @@ void GameMapManager::DeactivateAllCharacters() {
 }
 
 void GameMapManager::ActivateInteractionPanel() {
-    show(targetMeter, true);
+    set_active(targetMeter, true);
     GameObject* panel = ARCharacterInteractionPanel.get();
     if (!panel) return;
     panel->set_active(true);
@@ -57,8 +53,8 @@ void GameMapManager::ActivateInteractionPanel() {
 }
 
 void GameMapManager::DeactivateInteractionPanel() {
-    show(targetMeter, false);
-    show(ARCharacterInteractionPanel, false);
+    set_active(targetMeter, false);
+    set_active(ARCharacterInteractionPanel, false);
 }
 
 }  // namespace lbar::quest

@@ -13,37 +13,18 @@ namespace {
 
 constexpr std::string_view kWho = "GameMapManager";
 
-void set_active(const ObjectRef& o, bool on) {
-    if (GameObject* g = o.get()) g->set_active(on);
-}
-
-GameObject& required(const ObjectRef& o, std::string_view field) {
-    GameObject* g = o.get();
-    if (!g) throw std::runtime_error(std::string(kWho) + ": no " + std::string(field));
-    return *g;
-}
-
-// The controller behind a journal entry, found again at each click: the entry may
-// outlive neither it nor its scene, and holds no pointer to it.
-SelectMarker select_on(GameObject& owner) {
-    return [ref = owner.ref()](const MarkerRef& marker) {
-        if (GameObject* o = ref.get())
-            if (auto* manager = o->get_component<GameMapManager>()) manager->handleMarkerSelection(marker);
-    };
-}
-
 }  // namespace
 
 void GameMapManager::ShowJournal() {
-    build_journal(engine(), required(journal, "journal panel"), markerData, kMapJournalLayout,
-                  select_on(game_object()));
+    build_journal(engine(), required(journal, kWho, "journal panel"), markerData, kMapJournalLayout,
+                  select_on<GameMapManager>(game_object()));
 }
 
 void GameMapManager::HideJournal() { set_active(journal, false); }
 
 void GameMapManager::handleMarkerSelection(const Marker& marker) {
     if (!marker) throw std::runtime_error(std::string(kWho) + ".handleMarkerSelection: no marker");
-    GameObject& panel = required(ARMarkerDetailsPanel, "details panel \"ARMarkerDetailsPanel\"");
+    GameObject& panel = required(ARMarkerDetailsPanel, kWho, "details panel \"ARMarkerDetailsPanel\"");
     const DetailsPanel details = details_panel(panel, true);
     set_active(ARMapMarkers, false);
     set_active(ARGameNavPanel, false);
@@ -54,13 +35,13 @@ void GameMapManager::handleMarkerSelection(const Marker& marker) {
     else
         HideDetailsPhoto();
     show_marker_details(details, *marker);
-    GameObject& camera = required(arCamera, "\"ARCamera\" to measure the distance from");
+    GameObject& camera = required(arCamera, kWho, "\"ARCamera\" to measure the distance from");
     details.distance->text = marker->distanceToDisplayString(camera.position(), engine().culture());
 }
 
 void GameMapManager::SetDetailsPhoto(const std::string& id) {
     const GameNavMarker& rated = marker_by_id(markerData, id, "GameMapManager.SetDetailsPhoto");
-    GameObject& card = required(detailPhoto, "photo card (detailPhoto)");
+    GameObject& card = required(detailPhoto, kWho, "photo card (detailPhoto)");
     card.set_active(true);
     fill_photo_card(engine(), card, rated, tappedNavMarker);
 }
@@ -78,7 +59,7 @@ void GameMapManager::PromptDelete() {
 
 void GameMapManager::SetDeletePhoto(const std::string& id) {
     const GameNavMarker& rated = marker_by_id(markerData, id, "GameMapManager.SetDeletePhoto");
-    fill_photo_card(engine(), required(deletePhoto, "photo card (deletePhoto)"), rated, tappedNavMarker);
+    fill_photo_card(engine(), required(deletePhoto, kWho, "photo card (deletePhoto)"), rated, tappedNavMarker);
 }
 
 void GameMapManager::HideDeletePrompt() { set_active(deletePromptPanel, false); }

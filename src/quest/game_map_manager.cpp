@@ -25,10 +25,6 @@ constexpr const char* kMarkerTemplate = "MarkerTemplate";
 constexpr const char* kKeptProgress =
     "; the quest shows no markers and the stored progress \"GameMarkersState\" is kept as it is";
 
-void show(const ObjectRef& ref, bool on) {
-    if (GameObject* o = ref.get()) o->set_active(on);
-}
-
 // The named object, hidden ones included (panels start hidden); a scene without it
 // leaves the field as configured.
 void find_into(const Engine& e, const char* name, ObjectRef& field) {
@@ -48,7 +44,7 @@ GameMapManager::GameMapManager() : markersVisibleDistance(LBARGlobalSettings::ga
 void GameMapManager::start() {
     Engine& e = engine();
     find_into(e, "ARCamera", arCamera);
-    show(journal, false);
+    set_active(journal, false);
     find_into(e, "DebugText", debugText);
     find_into(e, "ProgressText", progressText);
     find_into(e, "ARMapMarkers", ARMapMarkers);
@@ -58,9 +54,9 @@ void GameMapManager::start() {
     find_into(e, "ARGameToolbarPanel", ARGameToolbarPanel);
     find_into(e, "ARGameNavPanel", ARGameNavPanel);
     find_into(e, "ARCharacterInteractionPanel", ARCharacterInteractionPanel);
-    show(ARMarkerDetailsPanel, false);
-    show(ARCharacterInteractionPanel, false);
-    show(targetMeter, false);
+    set_active(ARMarkerDetailsPanel, false);
+    set_active(ARCharacterInteractionPanel, false);
+    set_active(targetMeter, false);
 
     // The quest is read from the configuration that creating the settings instance
     // loads; in a scene opened directly the camera tracker would create it only in its
@@ -183,10 +179,10 @@ void GameMapManager::on_app_pause(bool paused) {
 
 void GameMapManager::resumeGame() {
     isInCharacterInteractionMode = false;
-    show(ARMapMarkers, true);
+    set_active(ARMapMarkers, true);
     DeactivateAllCharacters();
-    show(ARGameNavPanel, true);
-    show(ARMarkerDetailsPanel, false);
+    set_active(ARGameNavPanel, true);
+    set_active(ARMarkerDetailsPanel, false);
     DeactivateInteractionPanel();
     CheckAndUpdateActiveMarkers();
 }
@@ -307,11 +303,11 @@ void GameMapManager::resetGame() {
         m->inRange = false;
     }
     isInCharacterInteractionMode = false;
-    show(ARMapMarkers, true);
+    set_active(ARMapMarkers, true);
     DeactivateAllCharacters();
-    show(ARGameNavPanel, true);
-    show(ARMarkerDetailsPanel, false);
-    show(ARCharacterInteractionPanel, false);
+    set_active(ARGameNavPanel, true);
+    set_active(ARMarkerDetailsPanel, false);
+    set_active(ARCharacterInteractionPanel, false);
     clearState();
     updateProgressDisplay();
     previousPosition = Vec3(0, 0, 0);
@@ -340,7 +336,7 @@ void GameMapManager::jumpHere() {
                                 LBARGlobalSettings::GetLonTr(tappedNavMarker->lon()));
     if (GameObject* cam = arCamera.get())
         if (auto* tracker = cam->get_component<geo::ARCameraTrackerNew>()) tracker->forceUpdate = true;
-    show(journal, false);
+    set_active(journal, false);
     resumeGame();
 }
 

@@ -5,17 +5,9 @@
 
 namespace lbar::quest {
 
-namespace {
-
-void show(const ObjectRef& ref, bool on) {
-    if (GameObject* o = ref.get()) o->set_active(on);
-}
-
-}  // namespace
-
 void InteractionPanel::Detected() {
-    show(successTitle, false);
-    show(tryAgainTitle, false);
+    set_active(successTitle, false);
+    set_active(tryAgainTitle, false);
     if (GameObject* banner = targetFound.get()) {
         banner->set_active(true);
         if (auto* anim = banner->get_component<shell::AnimateObject>()) anim->Animate("bounce-in");
@@ -24,16 +16,16 @@ void InteractionPanel::Detected() {
 }
 
 void InteractionPanel::HideDetectedFast() {
-    show(targetFound, false);
+    set_active(targetFound, false);
     ghostFoundTimeOut = 0;
 }
 
 void InteractionPanel::update() {
     if (ghostFoundTimeOut > 0) {
-        show(targetFound, true);
+        set_active(targetFound, true);
         ghostFoundTimeOut -= static_cast<float>(engine().time().delta_time);
     } else {
-        show(targetFound, false);
+        set_active(targetFound, false);
     }
 }
 

@@ -159,4 +159,10 @@ GameNavMarker& marker_by_id(const MarkerTable& markers, const std::string& id, s
     return *it->second;
 }
 
+GameObject& required(const ObjectRef& ref, std::string_view who, std::string_view field) {
+    GameObject* o = ref.get();
+    if (!o) throw std::runtime_error(std::string(who) + ": no " + std::string(field));
+    return *o;
+}
+
 }  // namespace lbar::quest

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/math.h"
+#include "platform/object.h"
 #include "quest/marker_table.h"
 
 namespace lbar {
@@ -34,6 +35,19 @@ inline constexpr JournalLayout kReviewJournalLayout{2, 20, 320, 300, false};
 
 using MarkerRef = std::shared_ptr<GameNavMarker>;
 using SelectMarker = std::function<void(const MarkerRef&)>;
+
+// What a journal entry's click calls: `handleMarkerSelection` of the controller on
+// `owner`, found again at each click, since an entry holds no pointer to it.
+template <class Controller>
+SelectMarker select_on(GameObject& owner) {
+    return [ref = owner.ref()](const MarkerRef& marker) {
+        if (GameObject* o = ref.get())
+            if (auto* controller = o->get_component<Controller>()) controller->handleMarkerSelection(marker);
+    };
+}
+
+// The configured object of a controller (`who`), or an error naming the missing `field`.
+GameObject& required(const ObjectRef& ref, std::string_view who, std::string_view field);
 
 // Rebuilds the journal of `panel` ("List/ListScrollContent" below it): shows the
 // panel, makes one "JournalEntry" per marker in id order, and sizes the content area

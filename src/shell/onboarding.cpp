@@ -8,14 +8,6 @@
 
 namespace lbar::shell {
 
-namespace {
-
-void set_active(const ObjectRef& o, bool on) {
-    if (GameObject* g = o.get()) g->set_active(on);
-}
-
-}  // namespace
-
 void ContinueScreen::start() {
     Engine& e = engine();
     for (const char* permission : {"android.permission.ACCESS_FINE_LOCATION", "android.permission.CAMERA"})
