@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ar/simulated_ar_session.h"
 #include "platform/camera_device.h"
 #include "platform/culture.h"
 #include "platform/math.h"
@@ -89,6 +90,8 @@ public:
     virtual void request_permission(std::string_view name) = 0;
     // Opens the share sheet; the person's choice there does not come back.
     virtual void share(const ShareRequest& request) = 0;
+    // The AR session layer of the device.
+    virtual ArSession& ar_session() = 0;
 };
 
 // The simulated backends, driven by the scenario.
@@ -137,6 +140,7 @@ public:
     }
     void set_share_sink(std::function<void(const ShareRequest&)> sink) { share_sink_ = std::move(sink); }
     const std::vector<ShareRequest>& shares() const { return shares_; }
+    ArSession& ar_session() override { return ar_; }
 
     void set_info(DeviceInfo i) { info_ = std::move(i); }
     void set_attitude(const Quat& q) { attitude_ = q; }
@@ -155,6 +159,7 @@ private:
     std::vector<std::string> requested_;
     std::vector<ShareRequest> shares_;
     std::function<void(const ShareRequest&)> share_sink_;
+    SimulatedArSession ar_;
 };
 
 }  // namespace lbar
