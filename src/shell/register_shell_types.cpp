@@ -2,6 +2,7 @@
 
 #include "shell/ar_manager.h"
 #include "shell/button_functions.h"
+#include "shell/check_ar_availability.h"
 #include "shell/display_utilities.h"
 #include "shell/host_control_receiver.h"
 #include "shell/onboarding.h"
@@ -111,6 +112,16 @@ void register_shell_types(TypeRegistry& types) {
         .field("m_InputField", &DisableNativeKeyboardOnInput::m_InputField);
     types.add<SpinIcon>("SpinIcon").field("rotationSpeed", &SpinIcon::rotationSpeed);
     types.add<flareScript>("flareScript").field("fangle", &flareScript::fangle).field("speed", &flareScript::speed);
+
+    types.add<CheckArAvailability>("CheckArAvailability")
+        .field("statusUI", &CheckArAvailability::statusUI)
+        .field("myCanvas", &CheckArAvailability::myCanvas)
+        .field("nextSceneName", &CheckArAvailability::nextSceneName)
+        .field("initialisingCount", &CheckArAvailability::initialisingCount)
+        .field("initialisingMax", &CheckArAvailability::initialisingMax)
+        .field("hideUIAfterCheck", &CheckArAvailability::hideUIAfterCheck)
+        .op("continueWithAR", &CheckArAvailability::continueWithAR)
+        .op("handleUnsupported", &CheckArAvailability::handleUnsupported);
 }
 
 }  // namespace lbar::shell
