@@ -616,6 +616,8 @@ def quest_scene(ids):
         details,
         delete_prompt,
         obj("PhotoController", [photo_controller()]),
+        # The AR check with its status panel, hidden once AR can run.
+        {"template": "ARCheck"},
     ]}
 
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the fifteen tour scenes of the built-in content.
 
-Each scene has the AR camera rig, the manager, the setup panel and its geo-anchored
-object, shown by a small model of simple meshes whose base stands on the ground
+Each scene has the AR camera rig, the manager, the setup panel, the AR check (the
+template "ARCheck") and its geo-anchored object, shown by a small model of simple meshes whose base stands on the ground
 once the object's stored height and scale are applied. Run from the repository root:
     scripts/make_tour_scenes.py
 """
@@ -86,6 +86,8 @@ def scene(uid, coordinate_y, scale_y, kind, colour):
         {"name": uid, "components": [{"type": "LBARObjectNew", "fields": {"uid": uid}},
                                      {"type": "LBARViewingTimer"}],
          "children": [{"name": "Model", "children": model(kind, base, colour)}]},
+        # The AR check with its status panel, hidden once AR can run.
+        {"template": "ARCheck"},
     ]}
 
 

@@ -12,6 +12,8 @@ std::optional<std::string> LBARSceneLauncher::scene_for(const std::string& exper
     if (experience == "ARGame") return gameScene;
     for (const SceneObjectMapping& m : builtin_scene_object_mapping())
         if (experience == m.scene) return experience;
+    for (const std::string& scene : experienceScenes)
+        if (experience == scene) return experience;
     return std::nullopt;
 }
 

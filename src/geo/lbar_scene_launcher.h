@@ -1,9 +1,11 @@
 #pragma once
 // Starts the experience that the host or the start screens chose for the intro to
 // lead into (the settings text "LBARScene"): a tour scene by name, the first tour
-// scene for "ARTour", or the quest for "ARGame".
+// scene for "ARTour", the quest for "ARGame", or an experience the content lists as
+// a scene of its own.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/component.h"
 
@@ -13,6 +15,9 @@ class LBARSceneLauncher : public Component {
 public:
     std::string tourScene = "P03Panorama";
     std::string gameScene = "ARGame";
+    // Experiences that are scenes of their own, entered by their name (the start
+    // screen's AR experiences).
+    std::vector<std::string> experienceScenes;
     // The scene last launched, none before the first launch or after a bad choice.
     std::optional<std::string> launchedScene;
 

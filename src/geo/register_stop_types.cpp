@@ -54,6 +54,7 @@ void register_stop_types(TypeRegistry& types) {
     types.add<L>("LBARSceneLauncher")
         .field("tourScene", &L::tourScene)
         .field("gameScene", &L::gameScene)
+        .field("experienceScenes", &L::experienceScenes)
         .field("launchedScene", &L::launchedScene)
         .op("Launch", &L::Launch);
 }

@@ -460,5 +460,19 @@ TEST_F(StopTest, TheQuestOpensItsMapSceneWithTheControllerAndNotTheObjectPlaceme
     EXPECT_TRUE(f.errors().empty()) << f.errors().front();
 }
 
+TEST_F(StopTest, TheLauncherEntersTheExperiencesTheContentListsByTheirNames) {
+    LBARSceneLauncher l;
+    EXPECT_EQ(l.scene_for("ReleaseTheAnimals"), std::nullopt) << "none listed";
+    l.experienceScenes = {"ReleaseTheAnimals", "ButterfliesTest"};
+    EXPECT_EQ(l.scene_for("ButterfliesTest"), "ButterfliesTest");
+    EXPECT_EQ(l.scene_for("butterfliestest"), std::nullopt);
+    EXPECT_EQ(l.scene_for("ARGame"), "ARGame");
+
+    // The built-in intro's launcher lists the start screen's two AR experiences.
+    f.settings->set_text("LBARScene", "ReleaseTheAnimals");
+    f.engine->activate_scene_now("InitLBARScene");
+    EXPECT_EQ(scene_after_frame(), "ReleaseTheAnimals");
+}
+
 }  // namespace
 }  // namespace lbar::geo

@@ -368,7 +368,8 @@ TEST(Scenario, TheBuiltInDemoRunsAndSaysWhereItsOutputsAre) {
 TEST(Scenario, EveryBuiltInSceneLoadsWithItsManager) {
     const char* scenes[] = {"Start", "StartContinue", "Onboarding", "IntroLBARScene", "InitLBARScene",
                             "StopLBARScene", "EndGame", "A00VisitorCentreImageOverlay", "UnitHybrid",
-                            "DeviceUnsupported", "AR-pelmarvoy", "LBARIntro", "ARGame"};
+                            "DeviceUnsupported", "AR-pelmarvoy", "LBARIntro", "ARGame", "ReleaseTheAnimals",
+                            "ButterfliesTest"};
     Workspace ws;
     std::string events;
     for (std::size_t i = 0; i < std::size(scenes); ++i) {
