@@ -5,6 +5,7 @@
 #include "shell/display_utilities.h"
 #include "shell/host_control_receiver.h"
 #include "shell/onboarding.h"
+#include "shell/start_screen.h"
 
 namespace lbar::shell {
 
@@ -111,6 +112,28 @@ void register_shell_types(TypeRegistry& types) {
         .field("m_InputField", &DisableNativeKeyboardOnInput::m_InputField);
     types.add<SpinIcon>("SpinIcon").field("rotationSpeed", &SpinIcon::rotationSpeed);
     types.add<flareScript>("flareScript").field("fangle", &flareScript::fangle).field("speed", &flareScript::speed);
+
+    // The launcher inside the module.
+    types.add<StartScript>("StartScript")
+        .field("MD", &StartScript::MD)
+        .field("GameConfigDropdown", &StartScript::GameConfigDropdown)
+        .field("ARConfigDropdown", &StartScript::ARConfigDropdown)
+        .op("SetMD", &StartScript::SetMD)
+        .op("ReturnToStart", &StartScript::ReturnToStart)
+        .op("OpenSceneList", &StartScript::OpenSceneList)
+        .op("StartHybridScene", &StartScript::StartHybridScene)
+        .op("StartScene", &StartScript::StartScene)
+        .op("StartLBAR", &StartScript::StartLBAR)
+        .op("StartAnyScene", &StartScript::StartAnyScene)
+        .op("StartAR", &StartScript::StartAR)
+        .op("SetMode", &StartScript::SetMode)
+        .op("SetupToggleOnChange", &StartScript::SetupToggleOnChange)
+        .op("DemoModeToggleOnChange", &StartScript::DemoModeToggleOnChange)
+        .op("MockGPSToggleOnChange", &StartScript::MockGPSToggleOnChange)
+        .op("StartGame", &StartScript::StartGame)
+        .op("StartARFromDropdown", &StartScript::StartARFromDropdown)
+        .op("PopulateDropdown", &StartScript::PopulateDropdown)
+        .op("PopulateARDropdown", &StartScript::PopulateARDropdown);
 }
 
 }  // namespace lbar::shell
