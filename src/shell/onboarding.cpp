@@ -5,13 +5,13 @@
 #include "platform/engine.h"
 #include "platform/settings_store.h"
 #include "platform/ui/widgets.h"
+#include "shell/runtime_permissions.h"
 
 namespace lbar::shell {
 
 void ContinueScreen::start() {
     Engine& e = engine();
-    for (const char* permission : {"android.permission.ACCESS_FINE_LOCATION", "android.permission.CAMERA"})
-        if (!e.device().has_permission(permission)) e.device().request_permission(permission);
+    request_missing_permissions(e.device());
     onboardingFinished = static_cast<int>(e.settings().get_int("onboardingfinished").value_or(0));
     foundGhost = static_cast<int>(e.settings().get_int("foundghost").value_or(0));
     if (onboardingFinished < 1) {

@@ -6,6 +6,7 @@
 #include "shell/display_utilities.h"
 #include "shell/host_control_receiver.h"
 #include "shell/onboarding.h"
+#include "shell/start_screen.h"
 
 namespace lbar::shell {
 
@@ -122,6 +123,28 @@ void register_shell_types(TypeRegistry& types) {
         .field("hideUIAfterCheck", &CheckArAvailability::hideUIAfterCheck)
         .op("continueWithAR", &CheckArAvailability::continueWithAR)
         .op("handleUnsupported", &CheckArAvailability::handleUnsupported);
+
+    // The launcher inside the module.
+    types.add<StartScript>("StartScript")
+        .field("MD", &StartScript::MD)
+        .field("GameConfigDropdown", &StartScript::GameConfigDropdown)
+        .field("ARConfigDropdown", &StartScript::ARConfigDropdown)
+        .op("SetMD", &StartScript::SetMD)
+        .op("ReturnToStart", &StartScript::ReturnToStart)
+        .op("OpenSceneList", &StartScript::OpenSceneList)
+        .op("StartHybridScene", &StartScript::StartHybridScene)
+        .op("StartScene", &StartScript::StartScene)
+        .op("StartLBAR", &StartScript::StartLBAR)
+        .op("StartAnyScene", &StartScript::StartAnyScene)
+        .op("StartAR", &StartScript::StartAR)
+        .op("SetMode", &StartScript::SetMode)
+        .op("SetupToggleOnChange", &StartScript::SetupToggleOnChange)
+        .op("DemoModeToggleOnChange", &StartScript::DemoModeToggleOnChange)
+        .op("MockGPSToggleOnChange", &StartScript::MockGPSToggleOnChange)
+        .op("StartGame", &StartScript::StartGame)
+        .op("StartARFromDropdown", &StartScript::StartARFromDropdown)
+        .op("PopulateDropdown", &StartScript::PopulateDropdown)
+        .op("PopulateARDropdown", &StartScript::PopulateARDropdown);
 }
 
 }  // namespace lbar::shell
