@@ -78,6 +78,16 @@ Value ar_probe(const SimulatedArSession& ar) {
         history.push_back(std::move(c));
     }
     v.set("history", std::move(history));
+    // What the scenario made of the device, for its author to check.
+    const SimulatedArSetup& setup = ar.setup();
+    Value d = Value::object();
+    d.set("availability", std::string(ar_state_name(setup.availability)));
+    d.set("check_frames", setup.check_frames);
+    d.set("install", setup.install_succeeds ? "succeeds" : "fails");
+    d.set("install_frames", setup.install_frames);
+    d.set("installing_frames", setup.installing_frames);
+    d.set("initialising_frames", setup.initialising_frames ? Value(*setup.initialising_frames) : Value("forever"));
+    v.set("device", std::move(d));
     return v;
 }
 
