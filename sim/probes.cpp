@@ -64,6 +64,48 @@ Value time_probe(const GameTime& t) {
     return v;
 }
 
+Value ar_probe(const SimulatedArSession& ar) {
+    Value v = Value::object();
+    v.set("state", std::string(ar_state_name(ar.state())));
+    v.set("checking", ar.checking());
+    v.set("installing", ar.installing_provider());
+    v.set("resets", ar.resets());
+    Value history = Value::array();
+    for (const auto& change : ar.history()) {
+        Value c = Value::object();
+        c.set("frame", change.frame);
+        c.set("state", std::string(ar_state_name(change.state)));
+        history.push_back(std::move(c));
+    }
+    v.set("history", std::move(history));
+    // What the scenario made of the device, for its author to check.
+    const SimulatedArSetup& setup = ar.setup();
+    Value d = Value::object();
+    d.set("availability", std::string(ar_state_name(setup.availability)));
+    d.set("check_frames", setup.check_frames);
+    d.set("install", setup.install_succeeds ? "succeeds" : "fails");
+    d.set("install_frames", setup.install_frames);
+    d.set("installing_frames", setup.installing_frames);
+    d.set("initialising_frames", setup.initialising_frames ? Value(*setup.initialising_frames) : Value("forever"));
+    v.set("device", std::move(d));
+    return v;
+}
+
+Value device_probe(const SimulatedDeviceSensors& device) {
+    Value v = Value::object();
+    v.set("model", device.info().model);
+    v.set("platform", device.info().platform);
+    Value cameras = Value::array();
+    for (const auto& c : device.camera_devices()) cameras.push_back(Value(c.name));
+    v.set("cameras", std::move(cameras));
+    Value permissions = Value::object();
+    for (const auto& p : device.permissions().states())
+        permissions.set(p.name, std::string(permission_state_name(p.state)));
+    v.set("permissions", std::move(permissions));
+    v.set("ar", std::string(ar_state_name(device.simulated_ar().state())));
+    return v;
+}
+
 }  // namespace
 
 Value settings_snapshot(const SettingsStore& store) {
@@ -77,7 +119,8 @@ Value settings_snapshot(const SettingsStore& store) {
     return v;
 }
 
-std::optional<Value> take_probe(Engine& engine, const std::string& target, std::string& why) {
+std::optional<Value> take_probe(Engine& engine, const SimulatedDeviceSensors& device, const std::string& target,
+                                std::string& why) {
     if (target == "@globals") return geo::LBARGlobalSettings::Snapshot();
     if (target == "@settings") return settings_snapshot(engine.settings());
     if (target == "@time") return time_probe(engine.time());
@@ -88,6 +131,8 @@ std::optional<Value> take_probe(Engine& engine, const std::string& target, std::
         v.set("started", engine.location().started());
         return v;
     }
+    if (target == "@device") return device_probe(device);
+    if (target == "@ar") return ar_probe(device.simulated_ar());
     if (target == "@scene") {
         Value v = Value::object();
         v.set("name", engine.active_scene_name());
@@ -98,7 +143,7 @@ std::optional<Value> take_probe(Engine& engine, const std::string& target, std::
         return v;
     }
     if (!target.empty() && target[0] == '@') {
-        why = "unknown probe \"" + target + "\" (@globals, @settings, @scene, @time, @location)";
+        why = "unknown probe \"" + target + "\" (@globals, @settings, @scene, @time, @location, @device, @ar)";
         return std::nullopt;
     }
     // "PATH:Type" is one component's fields; PATH may be "#Type" too.

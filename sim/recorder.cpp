@@ -49,6 +49,10 @@ void Recorder::share(std::string_view title, std::string_view text, const std::o
     line("share", {{"title", std::string(title)}, {"text", std::string(text)}, {"file", file ? Value(*file) : Value()}});
 }
 
+void Recorder::permission(std::string_view name, bool granted) {
+    line("permission", {{"name", std::string(name)}, {"answer", std::string(granted ? "granted" : "denied")}});
+}
+
 void Recorder::error(std::string_view text) {
     count_error(RunError::Kind::Scenario, text);
     line("error", {{"text", std::string(text)}});

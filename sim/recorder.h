@@ -42,6 +42,8 @@ public:
     void app_event(std::string_view type);  // "quit", "unload"
     // What the module handed to the share sheet; file: none when it sent no file.
     void share(std::string_view title, std::string_view text, const std::optional<std::string>& file);
+    // The simulated user's answer to a permission request, as it comes.
+    void permission(std::string_view name, bool granted);
     // A scenario event that could not be carried out.
     void error(std::string_view text);
 

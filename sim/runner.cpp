@@ -200,7 +200,7 @@ private:
             case K::Probe: {
                 const auto& p = std::get<ProbeEvent>(ev.payload);
                 std::string why;
-                if (auto v = take_probe(engine_, p.target, why))
+                if (auto v = take_probe(engine_, device_, p.target, why))
                     rec_.probe(p.target, std::move(*v));
                 else
                     rec_.error("event " + std::to_string(ev.index) + ": " + why);
@@ -297,6 +297,8 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     device.set_info(DeviceInfo{scenario.device.model,
                                scenario.device.platform == "iphone" ? "IPhonePlayer" : "Android"});
     device.set_camera_devices(make_cameras(scenario));
+    for (const auto& [name, reply] : scenario.device.permissions) device.permissions().set_reply(name, reply);
+    device.simulated_ar().configure(scenario.device.ar);
     Screen& screen = device.screen();
     screen.width = scenario.device.screen[0];
     screen.height = scenario.device.screen[1];
@@ -342,6 +344,7 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     log.set_sink([&](LogLevel level, std::string_view text) { rec.log(log_level_name(level), text); });
     host.set_outbound_sink([&](std::string_view m) { rec.host_message(m); });
     device.set_share_sink([&](const ShareRequest& r) { rec.share(r.title, r.text, r.file); });
+    device.permissions().set_answer_sink([&](const std::string& name, bool granted) { rec.permission(name, granted); });
     engine.set_app_event_sink([&](std::string_view what) { rec.app_event(what); });
     bool until_reached = false;
     engine.set_scene_listener([&](const std::string& name) {
@@ -360,6 +363,8 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     }
     const int every = std::max(1, options.frames_every);
     engine.set_input_hook([&] {
+        // The device's answers and AR states due by this frame, then the scenario's events.
+        device.advance_frame(engine.time().frame_count);
         player.apply_due();
         if (dump_frames && engine.time().frame_count % every == 0) engine.request_render();
     });

@@ -10,7 +10,9 @@
 #include <variant>
 #include <vector>
 
+#include "platform/ar/simulated_ar_session.h"
 #include "platform/settings_store.h"
+#include "platform/simulated_permissions.h"
 #include "sim/track.h"
 
 namespace lbar::sim {
@@ -41,6 +43,10 @@ struct DeviceSetup {
     // A phone's usual pair unless the scenario lists its own (an empty list: none).
     std::vector<CameraSetup> cameras{{"Back Camera", false, std::nullopt, 90, false, std::nullopt},
                                      {"Front Camera", true, std::nullopt, 270, false, std::nullopt}};
+    // The user's reply per permission, by the name the module asks for; the others are
+    // granted already.
+    std::vector<std::pair<std::string, PermissionReply>> permissions;
+    SimulatedArSetup ar;
 };
 
 struct MessageEvent {  // host and send

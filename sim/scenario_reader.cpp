@@ -278,6 +278,79 @@ struct Reader {
         return out;
     }
 
+    // A count of frames: a whole number from 0 to a day at 1000 fps.
+    int frames(const Value& v, const std::string& where) const {
+        constexpr long long most = 86'400'000;
+        if (v.kind() != Value::Kind::Int || v.as_int() < 0 || v.as_int() > most)
+            fail(where, "expected a whole number of frames from 0 to " + std::to_string(most));
+        return static_cast<int>(v.as_int());
+    }
+
+    SimulatedArSetup ar(const Value& v, const std::string& where) const {
+        if (!v.is_object()) fail(where, "expected an object {\"availability\", \"check_frames\", ...}");
+        SimulatedArSetup out;
+        for (const auto& [k, f] : v.as_object()) {
+            const std::string w = "\"device.ar." + k + "\"";
+            if (k == "availability") {
+                static constexpr ArSessionState states[] = {
+                    ArSessionState::Ready,        ArSessionState::Unsupported,         ArSessionState::NeedsInstall,
+                    ArSessionState::Installing,   ArSessionState::SessionInitializing, ArSessionState::None,
+                    ArSessionState::CheckingAvailability};
+                const std::string name = text(f, w);
+                std::string names;
+                bool known = false;
+                for (const auto s : states) {
+                    if (ar_state_name(s) == name) {
+                        out.availability = s;
+                        known = true;
+                    }
+                    names += std::string(names.empty() ? "" : ", ") + "\"" + std::string(ar_state_name(s)) + "\"";
+                }
+                if (!known) fail(w, "unknown availability \"" + name + "\" (" + names + ")");
+            } else if (k == "check_frames") {
+                out.check_frames = frames(f, w);
+            } else if (k == "install") {
+                const std::string s = text(f, w);
+                if (s != "succeeds" && s != "fails") fail(w, "must be \"succeeds\" or \"fails\"");
+                out.install_succeeds = s == "succeeds";
+            } else if (k == "install_frames") {
+                out.install_frames = frames(f, w);
+            } else if (k == "installing_frames") {
+                out.installing_frames = frames(f, w);
+            } else if (k == "initialising_frames") {
+                if (f.is_string()) {
+                    if (f.as_string() != "forever") fail(w, "expected a whole number of frames or \"forever\"");
+                    out.initialising_frames = std::nullopt;
+                } else {
+                    out.initialising_frames = frames(f, w);
+                }
+            } else {
+                fail(w, "unknown AR field (availability, check_frames, install, install_frames, installing_frames, "
+                        "initialising_frames)");
+            }
+        }
+        return out;
+    }
+
+    std::vector<std::pair<std::string, PermissionReply>> permissions(const Value& v, const std::string& where) const {
+        if (!v.is_object()) fail(where, "expected an object {\"location\": reply, \"camera\": reply}");
+        // The scenario's short names for the permissions the module asks for.
+        static constexpr std::pair<const char*, const char*> names[] = {
+            {"location", "android.permission.ACCESS_FINE_LOCATION"}, {"camera", "android.permission.CAMERA"}};
+        std::vector<std::pair<std::string, PermissionReply>> out;
+        for (const auto& [k, f] : v.as_object()) {
+            const std::string w = "\"device.permissions." + k + "\"";
+            const char* full = nullptr;
+            for (const auto& [short_name, name] : names)
+                if (k == short_name) full = name;
+            if (!full) fail(w, "unknown permission (location, camera)");
+            const auto reply = permission_reply_from_name(text(f, w));
+            if (!reply) fail(w, "must be \"granted\" (granted already), \"grant\" or \"deny\" (the user's answer when asked)");
+            out.emplace_back(full, *reply);
+        }
+        return out;
+    }
+
     SettingsStore::Entry setting(const std::string& key, const Value& v) const {
         const std::string where = "settings \"" + key + "\"";
         if (!v.is_object() || v.as_object().size() != 1)
@@ -337,6 +410,10 @@ struct Reader {
                         s.device.locale = text(dv, w);
                     } else if (dk == "location") {
                         s.device.location = lat_lon(dv, w);
+                    } else if (dk == "ar") {
+                        s.device.ar = ar(dv, w);
+                    } else if (dk == "permissions") {
+                        s.device.permissions = permissions(dv, w);
                     } else {
                         fail(w, "unknown device field");
                     }

@@ -14,6 +14,7 @@
 #include "platform/camera_device.h"
 #include "platform/culture.h"
 #include "platform/math.h"
+#include "platform/simulated_permissions.h"
 
 namespace lbar {
 
@@ -124,15 +125,12 @@ public:
     const DeviceInfo& info() const override { return info_; }
     const std::vector<CameraDevice>& camera_devices() const override { return cameras_; }
     void set_camera_devices(std::vector<CameraDevice> c) { cameras_ = std::move(c); }
-    // The simulated user grants what is asked.
-    bool has_permission(std::string_view name) const override {
-        return std::find(granted_.begin(), granted_.end(), name) != granted_.end();
-    }
-    void request_permission(std::string_view name) override {
-        requested_.emplace_back(name);
-        if (!has_permission(name)) granted_.emplace_back(name);
-    }
-    const std::vector<std::string>& requested_permissions() const { return requested_; }
+    // The simulated user answers as its permissions' replies say, a few frames later.
+    bool has_permission(std::string_view name) const override { return permissions_.granted(name); }
+    void request_permission(std::string_view name) override { permissions_.request(name); }
+    const std::vector<std::string>& requested_permissions() const { return permissions_.requests(); }
+    SimulatedPermissions& permissions() { return permissions_; }
+    const SimulatedPermissions& permissions() const { return permissions_; }
     // Every share, in order; the sink (the run's record) sees each as it comes.
     void share(const ShareRequest& request) override {
         shares_.push_back(request);
@@ -141,6 +139,15 @@ public:
     void set_share_sink(std::function<void(const ShareRequest&)> sink) { share_sink_ = std::move(sink); }
     const std::vector<ShareRequest>& shares() const { return shares_; }
     ArSession& ar_session() override { return ar_; }
+    SimulatedArSession& simulated_ar() { return ar_; }
+    const SimulatedArSession& simulated_ar() const { return ar_; }
+
+    // Step 1 of frame `frame`, before the frame's scripts: answers and AR states that
+    // are due by then come.
+    void advance_frame(long long frame) {
+        permissions_.advance_frame(frame);
+        ar_.advance_frame(frame);
+    }
 
     void set_info(DeviceInfo i) { info_ = std::move(i); }
     void set_attitude(const Quat& q) { attitude_ = q; }
@@ -155,8 +162,7 @@ private:
     Screen screen_;
     DeviceInfo info_;
     std::vector<CameraDevice> cameras_;
-    std::vector<std::string> granted_;
-    std::vector<std::string> requested_;
+    SimulatedPermissions permissions_;
     std::vector<ShareRequest> shares_;
     std::function<void(const ShareRequest&)> share_sink_;
     SimulatedArSession ar_;

@@ -45,6 +45,8 @@ protected:
 };
 
 TEST_F(OnboardingTest, ContinueScreenSendsFirstTimersToTheOnboarding) {
+    for (const char* permission : {"android.permission.ACCESS_FINE_LOCATION", "android.permission.CAMERA"})
+        f->device.permissions().set_reply(permission, PermissionReply::Grant);
     struct Case {
         std::optional<int> stored;
         bool onboarding;

@@ -27,6 +27,8 @@ EngineFixture::EngineFixture(std::filesystem::path content_dir) {
     engine = std::make_unique<Engine>(
         EngineServices{log, *content, *settings, *app_data, host, location, device}, EngineOptions{});
     engine->set_app_event_sink([this](std::string_view what) { app_events.emplace_back(what); });
+    // As the simulator does: the device's answers and AR states come at a frame's start.
+    engine->set_input_hook([this] { device.advance_frame(engine->time().frame_count); });
     register_module_types(engine->types());
     session = std::make_unique<ModuleSession>(*engine);
 }

@@ -1,21 +1,83 @@
 #pragma once
-// The simulated AR session: a device that can run AR, whose checks and installs
-// finish at once.
+// The simulated AR session: a device whose availability check, provider install and
+// session start take the frames the scenario gives them. The simulator advances it
+// once a frame, before the frame's scripts run, so that a routine that looks once a
+// frame sees every state for as many frames as it lasts.
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "platform/ar/ar_session.h"
 
 namespace lbar {
 
+// What the simulated device can do, as the scenario's `device.ar` says.
+struct SimulatedArSetup {
+    ArSessionState availability = ArSessionState::Ready;  // what the check finds
+    int check_frames = 1;                                 // frames a check takes
+    bool install_succeeds = true;
+    int install_frames = 3;
+    // With availability "installing": frames in that state, from the one in which the
+    // check finishes; the next frame is "ready".
+    int installing_frames = 3;
+    // Frames "initialising" lasts before "tracking" (after a check that finds it, or a
+    // reset); none: for ever.
+    std::optional<int> initialising_frames = 5;
+};
+
+struct ArStateChange {
+    long long frame = 0;
+    ArSessionState state = ArSessionState::None;
+    friend bool operator==(const ArStateChange&, const ArStateChange&) = default;
+};
+
 class SimulatedArSession final : public ArSession {
 public:
+    explicit SimulatedArSession(SimulatedArSetup setup = {}) : setup_(setup), found_(setup.availability) {}
+
+    // Before the first frame: what the device can do.
+    void configure(const SimulatedArSetup& setup) {
+        setup_ = setup;
+        found_ = setup.availability;
+    }
+    const SimulatedArSetup& setup() const { return setup_; }
+
     ArSessionState state() const override { return state_; }
-    void check_availability() override {}
-    bool checking() const override { return false; }
-    void install_provider() override { state_ = ArSessionState::Ready; }
-    bool installing_provider() const override { return false; }
-    void reset() override {}
+    void check_availability() override;
+    bool checking() const override { return check_done_.has_value(); }
+    void install_provider() override;
+    bool installing_provider() const override { return install_done_.has_value(); }
+    void reset() override;
+
+    // Step 1 of frame `frame`: what is due by then finishes. Frames only go forward.
+    void advance_frame(long long frame);
+
+    // The state at the start and every change since, with the frame it came in.
+    const std::vector<ArStateChange>& history() const { return history_; }
+    int resets() const { return resets_; }
+    // Called by each reset: whatever tracks images and planes drops them here.
+    void set_reset_listener(std::function<void()> listener) { reset_listener_ = std::move(listener); }
 
 private:
-    ArSessionState state_ = ArSessionState::Ready;
+    void set_state(ArSessionState s);
+    void finish_check();
+    void finish_install();
+    // Enters a state that lasts `frames` (none: for ever) before it settles.
+    void enter_timed(ArSessionState s, std::optional<int> frames);
+    void settle();
+
+    SimulatedArSetup setup_;
+    ArSessionState state_ = ArSessionState::None;
+    // What a check finds now: the scenario's availability until an install or the
+    // session's start changes what the device is.
+    ArSessionState found_;
+    long long frame_ = 0;
+    std::optional<long long> check_done_;    // the frame the running check finishes in
+    std::optional<long long> install_done_;  // the frame the running install finishes in
+    std::optional<long long> settles_at_;    // installing -> ready, initialising -> tracking
+    std::vector<ArStateChange> history_{{0, ArSessionState::None}};
+    int resets_ = 0;
+    std::function<void()> reset_listener_;
 };
 
 }  // namespace lbar
