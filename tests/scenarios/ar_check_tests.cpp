@@ -42,9 +42,10 @@ TEST(ArCheck, OnTheWayIntoATourSceneAReadyPhoneIsToldOnceAndThePanelGoes) {
     for (const auto& l : lines) texts.push_back(l.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"Availability check finished, state: ready",
                                                "AR supported on this device", "Continue with AR"}));
-    // The scene becomes active at the end of a frame; its components start in the next.
+    // The scene becomes active at the end of a frame; its components start in the next,
+    // and the phone's availability check takes one frame (the default check_frames).
     const long long entered = first_frame_of_scene(r, "P16TaruvaleGeyser");
-    for (const auto& l : lines) EXPECT_EQ(l.frame, entered + 1) << "the check decides in the scene's first frame";
+    for (const auto& l : lines) EXPECT_EQ(l.frame, entered + 2) << "the check decides once its one frame is over";
 
     const Json panel = r.probes("ARCheck/ARCheckPanel").at(0)["value"];
     EXPECT_EQ(panel["active"], false) << "hideUIAfterCheck hides the panel";

@@ -75,6 +75,9 @@ TEST_F(StartScreenTest, StartingAsksForThePermissionsShowsTheModesAndTheDeclinat
     f->settings->set_float("MD", 12.5f);
     f->device.set_culture(Culture::from_name("de-DE"));
     ASSERT_FALSE(f->location.started());
+    // A phone that has not been granted either yet; the person grants both when asked.
+    for (const char* permission : {"android.permission.ACCESS_FINE_LOCATION", "android.permission.CAMERA"})
+        f->device.permissions().set_reply(permission, PermissionReply::Grant);
 
     screen();
     EXPECT_EQ(f->device.requested_permissions(),
@@ -87,7 +90,8 @@ TEST_F(StartScreenTest, StartingAsksForThePermissionsShowsTheModesAndTheDeclinat
     EXPECT_TRUE(f->location.started());
     EXPECT_TRUE(f->errors().empty());
 
-    // Granted now: the next start asks nothing.
+    // Granted once the answers have come: the next start asks nothing.
+    f->frames(3);
     f->engine->activate_scene_now("Start");
     screen();
     EXPECT_EQ(f->device.requested_permissions().size(), 2u);
