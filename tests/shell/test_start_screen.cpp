@@ -318,46 +318,29 @@ TEST_F(StartScreenTest, TheSwitchesAndSetModeSetTheRunModes) {
     EXPECT_FALSE(LBARGlobalSettings::debugMode);
 }
 
-// A device whose user refuses every permission.
-class RefusingDevice final : public DeviceSensors {
-public:
-    Quat attitude() const override { return {1, 0, 0, 0}; }
-    bool gyro_enabled() const override { return false; }
-    void set_gyro_enabled(bool) override {}
-    const std::vector<Touch>& touches() const override { return touches_; }
-    const Culture& culture() const override { return culture_; }
-    const Screen& screen() const override { return screen_; }
-    Screen& screen() override { return screen_; }
-    const DeviceInfo& info() const override { return info_; }
-    const std::vector<CameraDevice>& camera_devices() const override { return cameras_; }
-    bool has_permission(std::string_view name) const override { return name == granted; }
-    void request_permission(std::string_view name) override { requests.emplace_back(name); }
-    void share(const ShareRequest&) override {}
-    ArSession& ar_session() override { return ar_; }
-
-    std::string granted;
-    std::vector<std::string> requests;
-
-private:
-    std::vector<Touch> touches_;
-    Culture culture_;
-    Screen screen_;
-    DeviceInfo info_;
-    std::vector<CameraDevice> cameras_;
-    SimulatedArSession ar_;
-};
-
 TEST(RuntimePermissions, ARefusedPermissionIsAskedForAgainAtTheNextStart) {
-    RefusingDevice device;
+    constexpr const char* kLocation = "android.permission.ACCESS_FINE_LOCATION";
+    constexpr const char* kCamera = "android.permission.CAMERA";
+    SimulatedDeviceSensors device;
+    device.permissions().set_reply(kLocation, PermissionReply::Deny);
+    device.permissions().set_reply(kCamera, PermissionReply::Deny);
+    auto answer = [&](long long& frame) {
+        for (int i = 0; i < 3; ++i) device.advance_frame(++frame);
+    };
+    long long frame = 0;
     request_missing_permissions(device);
+    answer(frame);
     request_missing_permissions(device);
-    EXPECT_EQ(device.requests,
-              (std::vector<std::string>{"android.permission.ACCESS_FINE_LOCATION", "android.permission.CAMERA",
-                                        "android.permission.ACCESS_FINE_LOCATION", "android.permission.CAMERA"}));
-    device.requests.clear();
-    device.granted = "android.permission.ACCESS_FINE_LOCATION";
+    answer(frame);
+    EXPECT_EQ(device.requested_permissions(), (std::vector<std::string>{kLocation, kCamera, kLocation, kCamera}));
+
+    // Once the location is granted, only the camera is asked for.
+    device.permissions().set_reply(kLocation, PermissionReply::Grant);
     request_missing_permissions(device);
-    EXPECT_EQ(device.requests, (std::vector<std::string>{"android.permission.CAMERA"}));
+    answer(frame);
+    request_missing_permissions(device);
+    EXPECT_EQ(device.requested_permissions(),
+              (std::vector<std::string>{kLocation, kCamera, kLocation, kCamera, kLocation, kCamera, kCamera}));
 }
 
 }  // namespace
