@@ -363,6 +363,11 @@ TEST(Scenario, TheBuiltInDemoRunsAndSaysWhereItsOutputsAre) {
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
     const auto names = r.scene_names();
     EXPECT_NE(std::find(names.begin(), names.end(), "IntroLBARScene"), names.end());
+    // It ends in the map quest, with the first ghost photographed and counted.
+    EXPECT_EQ(r.report["scene"], "ARGame");
+    EXPECT_TRUE(std::filesystem::exists(out / "appdata" / "ghost00_best_Image.png"));
+    EXPECT_EQ(r.probes("Canvas/Photo/PhotoRating").at(0)["value"]["text"], "10/10");
+    EXPECT_EQ(r.probes("Canvas/TopBar/ProgressText").at(0)["value"]["text"], "1/14");
 }
 
 TEST(Scenario, EveryBuiltInSceneLoadsWithItsManager) {
