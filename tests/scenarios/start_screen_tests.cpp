@@ -174,5 +174,48 @@ TEST(StartScreen, TheSwitchesSetTheRunModesAndTheButtonsOpenTheirScenes) {
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
 }
 
+TEST(StartScreen, ARefusingUserIsAskedForLocationAndCameraEachTimeTheLauncherOpensAndCanStillPlay) {
+    Workspace ws;
+    const auto r = run_in(ws, scenario("start_permission_deny.json"));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.scene_names(), (std::vector<std::string>{"Start", "InitLBARScene", "ARGame", "Start", "IntroLBARScene",
+                                                         "InitLBARScene", "ReleaseTheAnimals"}));
+    const std::string location = "android.permission.ACCESS_FINE_LOCATION";
+    const std::string camera = "android.permission.CAMERA";
+
+    // Both asked at each opening, both refused three frames after the question.
+    std::vector<long long> openings;
+    for (const auto& e : r.of_type("scene"))
+        if (e["name"] == "Start") openings.push_back(e["frame"].get<long long>());
+    const auto answers = r.of_type("permission");
+    ASSERT_EQ(answers.size(), 4u);
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(answers[i]["name"], i % 2 == 0 ? location : camera);
+        EXPECT_EQ(answers[i]["answer"], "denied");
+        // The launcher asks as it starts, in the frame after it became active (at
+        // once for the first scene of the run).
+        const long long opened = openings.at(i / 2);
+        EXPECT_EQ(answers[i]["frame"], (opened == 0 ? 0 : opened + 1) + 3);
+    }
+
+    const auto device = r.probes("@device");
+    ASSERT_EQ(device.size(), 5u);
+    const auto states = [&](std::size_t i) {
+        const Json& p = device[i]["value"]["permissions"];
+        return std::vector<std::string>{p[location], p[camera]};
+    };
+    using States = std::vector<std::string>;
+    EXPECT_EQ(states(0), (States{"not_asked", "not_asked"}));
+    EXPECT_EQ(states(1), (States{"asking", "asking"}));
+    EXPECT_EQ(states(2), (States{"denied", "denied"}));
+    EXPECT_EQ(states(3), (States{"asking", "asking"})) << "asked again on the second opening";
+    EXPECT_EQ(states(4), (States{"denied", "denied"}));
+
+    EXPECT_EQ(r.probes("@scene").at(0)["value"]["name"], "ARGame");
+    EXPECT_EQ(r.probes("@scene").at(1)["value"]["name"], "ReleaseTheAnimals");
+    EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
+}
+
 }  // namespace
 }  // namespace lbar::scenario_test
