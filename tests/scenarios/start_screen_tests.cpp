@@ -217,5 +217,14 @@ TEST(StartScreen, ARefusingUserIsAskedForLocationAndCameraEachTimeTheLauncherOpe
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
 }
 
+TEST(StartScreen, TheQuestsStartButtonOpensTheQuestWhateverExperienceWasChosenBefore) {
+    Workspace ws;
+    const auto r = run_in(ws, scenario("start_quest_after_experience.json"));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.error_texts().empty());
+    EXPECT_EQ(r.scene_names(), (std::vector<std::string>{"Start", "InitLBARScene", "ARGame"}));
+    EXPECT_EQ(r.report["settings"]["LBARScene"]["value"], "ARGame");
+}
+
 }  // namespace
 }  // namespace lbar::scenario_test
