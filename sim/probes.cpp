@@ -78,6 +78,24 @@ Value ar_probe(const SimulatedArSession& ar) {
         history.push_back(std::move(c));
     }
     v.set("history", std::move(history));
+    Value planes = Value::array();
+    for (const auto& p : ar.planes()) {
+        Value e = Value::object();
+        e.set("id", p.id);
+        e.set("center", vec3(p.center));
+        e.set("size", Value(Value::Array{Value(p.size.x), Value(p.size.y)}));
+        e.set("normal", vec3(normalized(p.normal)));
+        const Quat r = p.rotation();
+        e.set("rotation", Value(Value::Array{Value(r.x), Value(r.y), Value(r.z), Value(r.w)}));
+        if (!p.polygon.empty()) {
+            Value poly = Value::array();
+            for (const auto& q : p.polygon) poly.push_back(Value(Value::Array{Value(q.x), Value(q.y)}));
+            e.set("polygon", std::move(poly));
+        }
+        e.set("estimated", p.estimated);
+        planes.push_back(std::move(e));
+    }
+    v.set("planes", std::move(planes));
     // What the scenario made of the device, for its author to check.
     const SimulatedArSetup& setup = ar.setup();
     Value d = Value::object();

@@ -197,6 +197,19 @@ private:
                 break;
             }
             case K::App: engine_.set_app_paused(std::get<AppEvent>(ev.payload).background); break;
+            case K::ArPlane: {
+                const auto& e = std::get<ArPlaneEvent>(ev.payload);
+                auto& ar = device_.simulated_ar();
+                std::string why;
+                if (e.op == ArPlaneEvent::Op::Add)
+                    why = ar.add_plane(ArPlane{e.id, *e.center, *e.size, *e.normal, e.polygon, e.estimated});
+                else if (e.op == ArPlaneEvent::Op::Update)
+                    why = ar.update_plane(e.id, e.center, e.size, e.normal);
+                else
+                    why = ar.remove_plane(e.id);
+                if (!why.empty()) rec_.error(where(ev) + "ar_plane: " + why);
+                break;
+            }
             case K::Probe: {
                 const auto& p = std::get<ProbeEvent>(ev.payload);
                 std::string why;

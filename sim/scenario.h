@@ -106,15 +106,28 @@ struct AimEvent {  // the AR camera faces that object as it stands now
     std::string path;
 };
 
+struct ArPlaneEvent {  // a surface the AR camera can see comes, changes or goes
+    enum class Op { Add, Update, Remove };
+    Op op = Op::Add;
+    std::string id;
+    std::optional<Vec3> center;
+    std::optional<Vec2> size;
+    std::optional<Vec3> normal;
+    std::vector<Vec2> polygon;  // add only
+    bool estimated = false;     // add only
+};
+
 struct ScenarioEvent {
     enum class Kind {
-        Host, Control, Send, Location, Walk, Gpx, Attitude, Look, Aim, Tap, App, Probe, Click, Type, Toggle, Select
+        Host, Control, Send, Location, Walk, Gpx, Attitude, Look, Aim, Tap, App, Probe, Click, Type, Toggle, Select,
+        ArPlane
     };
     double at = 0;
     Kind kind = Kind::Host;
     std::size_t index = 0;  // position in the file's "events" list
     std::variant<MessageEvent, ControlEvent, LocationEvent, WalkEvent, GpxEvent, AttitudeEvent, TapEvent, AppEvent,
-                 ProbeEvent, ClickEvent, TypeEvent, ToggleEvent, SelectEvent, LookEvent, AimEvent>
+                 ProbeEvent, ClickEvent, TypeEvent, ToggleEvent, SelectEvent, LookEvent, AimEvent,
+                 ArPlaneEvent>
         payload;
 };
 

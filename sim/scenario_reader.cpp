@@ -91,6 +91,62 @@ struct Reader {
         return out;
     }
 
+    Vec3 vec3(const Value& v, const std::string& where) const {
+        const auto n = numbers(v, 3, where, "[x, y, z]");
+        for (double d : n)
+            if (!to_float(d)) fail(where, "the number is out of the range of a float");
+        return {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])};
+    }
+
+    ArPlaneEvent ar_plane(const Value& v, const std::string& w) const {
+        if (!v.is_object()) fail(w, "expected {\"id\", \"op\", \"center\", \"size\", \"normal\"}");
+        ArPlaneEvent e;
+        bool has_op = false;
+        for (const auto& [k, f] : v.as_object()) {
+            const std::string fw = w + " \"" + k + "\"";
+            if (k == "id") {
+                e.id = text(f, fw);
+            } else if (k == "op") {
+                const std::string op = text(f, fw);
+                has_op = true;
+                if (op == "add") e.op = ArPlaneEvent::Op::Add;
+                else if (op == "update") e.op = ArPlaneEvent::Op::Update;
+                else if (op == "remove") e.op = ArPlaneEvent::Op::Remove;
+                else fail(fw, "must be \"add\", \"update\" or \"remove\"");
+            } else if (k == "center") {
+                e.center = vec3(f, fw);
+            } else if (k == "normal") {
+                e.normal = vec3(f, fw);
+                if (glm::length(*e.normal) < 1e-6f) fail(fw, "the normal has zero length");
+            } else if (k == "size") {
+                const auto n = numbers(f, 2, fw, "[width, length] in metres");
+                if (!(n[0] > 0 && n[1] > 0) || !to_float(n[0]) || !to_float(n[1]))
+                    fail(fw, "width and length must be more than 0 metres");
+                e.size = Vec2(static_cast<float>(n[0]), static_cast<float>(n[1]));
+            } else if (k == "polygon") {
+                if (!f.is_array() || f.as_array().size() < 3) fail(fw, "expected a list of at least three [x, z] points");
+                for (const auto& p : f.as_array()) {
+                    const auto n = numbers(p, 2, fw, "[x, z] points in metres from the centre");
+                    e.polygon.emplace_back(static_cast<float>(n[0]), static_cast<float>(n[1]));
+                }
+            } else if (k == "estimated") {
+                if (!f.is_bool()) fail(fw, "must be true or false");
+                e.estimated = f.as_bool();
+            } else {
+                fail(w, "unknown field \"" + k + "\" (id, op, center, size, normal, polygon, estimated)");
+            }
+        }
+        if (!has_op) fail(w, "\"op\" (\"add\", \"update\" or \"remove\") is missing");
+        if (e.id.empty()) fail(w, "\"id\" is missing or empty");
+        if (e.op == ArPlaneEvent::Op::Add && (!e.center || !e.size || !e.normal))
+            fail(w, "an add needs \"center\", \"size\" and \"normal\"");
+        if (e.op != ArPlaneEvent::Op::Add && (!e.polygon.empty() || v.find("estimated")))
+            fail(w, "\"polygon\" and \"estimated\" go with an add only");
+        if (e.op == ArPlaneEvent::Op::Remove && (e.center || e.size || e.normal))
+            fail(w, "a remove takes only \"id\"");
+        return e;
+    }
+
     ScenarioEvent event(const Value& v, std::size_t index) const {
         const std::string where = "event " + std::to_string(index);
         if (!v.is_object()) fail(where, "an event is a JSON object");
@@ -108,7 +164,8 @@ struct Reader {
             {"app", ScenarioEvent::Kind::App},           {"probe", ScenarioEvent::Kind::Probe},
             {"click", ScenarioEvent::Kind::Click},       {"type", ScenarioEvent::Kind::Type},
             {"toggle", ScenarioEvent::Kind::Toggle},     {"select", ScenarioEvent::Kind::Select},
-            {"look", ScenarioEvent::Kind::Look},         {"aim", ScenarioEvent::Kind::Aim}};
+            {"look", ScenarioEvent::Kind::Look},         {"aim", ScenarioEvent::Kind::Aim},
+            {"ar_plane", ScenarioEvent::Kind::ArPlane}};
         const Value* payload = nullptr;
         std::string kind_name;
         for (const auto& [key, val] : v.as_object()) {
@@ -126,7 +183,7 @@ struct Reader {
         }
         if (!payload)
             fail(where, "has no kind (host, control, send, location, walk, gpx, attitude, tap, app, probe, click, type, "
-                        "toggle, select)");
+                        "toggle, select, look, aim, ar_plane)");
         const std::string w = where + " (\"" + kind_name + "\")";
         switch (ev.kind) {
             case ScenarioEvent::Kind::Host:
@@ -229,6 +286,7 @@ struct Reader {
                                          static_cast<int>(payload->as_array()[1].as_int())};
                 break;
             }
+            case ScenarioEvent::Kind::ArPlane: ev.payload = ar_plane(*payload, w); break;
             case ScenarioEvent::Kind::Probe: {
                 const std::string t = text(*payload, w);
                 if (t.empty()) fail(w, "the probe target is empty");

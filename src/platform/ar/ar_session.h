@@ -2,7 +2,13 @@
 // The AR session layer as the module sees it: an availability check, the install of
 // the AR provider, the session's state and a reset. A phone backend wraps its AR SDK
 // behind this; the simulator plays it from the scenario.
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/render/camera_math.h"
 
 namespace lbar {
 
@@ -21,6 +27,59 @@ enum class ArSessionState {
 // "ready", "initialising", "tracking": the names the scenario and the probes use.
 std::string_view ar_state_name(ArSessionState state);
 
+struct ArPose {
+    Vec3 position{0, 0, 0};
+    Quat rotation{1, 0, 0, 0};
+    friend bool operator==(const ArPose&, const ArPose&) = default;
+};
+
+// What a ray cast may hit, as a mask: a detected plane inside its polygon, inside its
+// bounding rectangle, anywhere on its infinite plane, or a plane the session only
+// estimates (not yet detected as a surface).
+enum class ArHitKind : unsigned {
+    None = 0,
+    PlaneWithinPolygon = 1,
+    PlaneWithinBounds = 2,
+    PlaneWithinInfinity = 4,
+    PlaneEstimated = 8,
+    AllPlanes = 15,
+};
+constexpr ArHitKind operator|(ArHitKind a, ArHitKind b) {
+    return static_cast<ArHitKind>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool has_kind(ArHitKind mask, ArHitKind k) {
+    return (static_cast<unsigned>(mask) & static_cast<unsigned>(k)) != 0;
+}
+// "within_polygon", "within_bounds", "within_infinity", "estimated".
+std::string_view ar_hit_kind_name(ArHitKind kind);
+
+// A detected (or estimated) flat surface. The plane's rotation turns +Y onto its
+// normal; `size` is its rectangle's extent along the rotated X and Z; the polygon,
+// in those same plane coordinates around the centre, is the rectangle unless given.
+struct ArPlane {
+    std::string id;
+    Vec3 center{0, 0, 0};
+    Vec2 size{1, 1};
+    Vec3 normal{0, 1, 0};
+    std::vector<Vec2> polygon;
+    bool estimated = false;
+
+    Quat rotation() const;
+    std::vector<Vec2> boundary() const;  // the polygon, or the rectangle's corners
+};
+
+struct ArRaycastHit {
+    std::string plane_id;
+    ArPose pose;           // the point hit, turned as the plane is
+    float distance = 0;    // metres from the camera
+    ArHitKind kind = ArHitKind::None;  // the narrowest of the asked kinds that matched
+};
+
+// The hits of a ray from `camera` through `screen_point` on `planes`, nearest first:
+// a plane at most once, with the narrowest asked kind it matched.
+std::vector<ArRaycastHit> raycast_planes(const std::vector<ArPlane>& planes, const CameraView& camera,
+                                         Vec2 screen_point, ArHitKind kinds);
+
 class ArSession {
 public:
     virtual ~ArSession() = default;
@@ -35,6 +94,13 @@ public:
     virtual bool installing_provider() const = 0;
     // Drops what the session tracks (images, planes) and starts it afresh.
     virtual void reset() = 0;
+    // The planes found so far; a session that finds none need not say so.
+    virtual const std::vector<ArPlane>& planes() const;
+    // A ray from the AR camera (the view the caller draws it with) through a screen
+    // point against the planes found, nearest hit first.
+    std::vector<ArRaycastHit> raycast(const CameraView& camera, Vec2 screen_point, ArHitKind kinds) const {
+        return raycast_planes(planes(), camera, screen_point, kinds);
+    }
 };
 
 }  // namespace lbar

@@ -1,5 +1,7 @@
 #include "platform/ar/simulated_ar_session.h"
 
+#include <algorithm>
+
 namespace lbar {
 
 void SimulatedArSession::set_state(ArSessionState s) {
@@ -57,6 +59,7 @@ void SimulatedArSession::settle() {
 
 void SimulatedArSession::reset() {
     ++resets_;
+    planes_.clear();
     if (reset_listener_) reset_listener_();
     // Only a session that runs starts afresh; a device without one has nothing to reset.
     if (state_ != ArSessionState::Ready && state_ != ArSessionState::SessionInitializing &&
@@ -71,6 +74,38 @@ void SimulatedArSession::advance_frame(long long frame) {
     if (check_done_ && frame_ >= *check_done_) finish_check();
     if (install_done_ && frame_ >= *install_done_) finish_install();
     if (settles_at_ && frame_ >= *settles_at_) settle();
+    planes_ = seen_planes_;
+}
+
+namespace {
+
+auto find_plane(std::vector<ArPlane>& planes, const std::string& id) {
+    return std::find_if(planes.begin(), planes.end(), [&](const ArPlane& p) { return p.id == id; });
+}
+
+}  // namespace
+
+std::string SimulatedArSession::add_plane(const ArPlane& plane) {
+    if (find_plane(seen_planes_, plane.id) != seen_planes_.end()) return "there is a plane \"" + plane.id + "\" already";
+    seen_planes_.push_back(plane);
+    return {};
+}
+
+std::string SimulatedArSession::update_plane(const std::string& id, std::optional<Vec3> center,
+                                             std::optional<Vec2> size, std::optional<Vec3> normal) {
+    const auto it = find_plane(seen_planes_, id);
+    if (it == seen_planes_.end()) return "there is no plane \"" + id + "\"";
+    if (center) it->center = *center;
+    if (size) it->size = *size;
+    if (normal) it->normal = *normal;
+    return {};
+}
+
+std::string SimulatedArSession::remove_plane(const std::string& id) {
+    const auto it = find_plane(seen_planes_, id);
+    if (it == seen_planes_.end()) return "there is no plane \"" + id + "\"";
+    seen_planes_.erase(it);
+    return {};
 }
 
 }  // namespace lbar

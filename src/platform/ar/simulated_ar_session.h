@@ -5,6 +5,7 @@
 // frame sees every state for as many frames as it lasts.
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/ar/ar_session.h"
@@ -48,6 +49,18 @@ public:
     void install_provider() override;
     bool installing_provider() const override { return install_done_.has_value(); }
     void reset() override;
+    const std::vector<ArPlane>& planes() const override { return planes_; }
+
+    // The surfaces the camera can see, as the scenario sets them. The session finds
+    // them in the next frame's step; a reset drops what it found, and what is still
+    // there is found again in the frame after. Each returns an error text, empty when
+    // it went through: an add of an id there is already, an update or a remove of an
+    // id that is not.
+    std::string add_plane(const ArPlane& plane);
+    // Fields left none keep their value.
+    std::string update_plane(const std::string& id, std::optional<Vec3> center, std::optional<Vec2> size,
+                             std::optional<Vec3> normal);
+    std::string remove_plane(const std::string& id);
 
     // Step 1 of frame `frame`: what is due by then finishes. Frames only go forward.
     void advance_frame(long long frame);
@@ -78,6 +91,8 @@ private:
     std::vector<ArStateChange> history_{{0, ArSessionState::None}};
     int resets_ = 0;
     std::function<void()> reset_listener_;
+    std::vector<ArPlane> seen_planes_;  // what the camera can see
+    std::vector<ArPlane> planes_;       // what the session has found
 };
 
 }  // namespace lbar

@@ -1,0 +1,63 @@
+// The simulated AR layer as a scenario plays it: planes the camera sees, read back
+// through @ar, and the errors of events that cannot be carried out.
+#include <gtest/gtest.h>
+
+#include "scenarios/scenario_harness.h"
+
+namespace lbar::scenario_test {
+namespace {
+
+TEST(ArLayer, PlanesComeChangeAndGoAsTheScenarioSaysAndTheProbeListsThem) {
+    Workspace ws;
+    const auto r = run_in(ws, scenario("ar_layer_planes.json"));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto ar = r.probes("@ar");
+    ASSERT_EQ(ar.size(), 3u);
+    const auto planes = [&](std::size_t i) { return ar[i]["value"]["planes"]; };
+    // Found in the frame after the add.
+    ASSERT_EQ(planes(0).size(), 2u);
+    EXPECT_EQ(planes(0)[0]["id"], "floor");
+    EXPECT_EQ(planes(0)[0]["center"], Json::parse("[0, 0, 2]"));
+    EXPECT_EQ(planes(0)[0]["size"], Json::parse("[4, 4]"));
+    EXPECT_EQ(planes(0)[0]["rotation"], Json::parse("[0, 0, 0, 1]"));
+    EXPECT_EQ(planes(0)[0]["estimated"], false);
+    EXPECT_EQ(planes(0)[1]["id"], "table");
+    EXPECT_EQ(planes(0)[1]["estimated"], true);
+    EXPECT_EQ(planes(0)[1]["polygon"].size(), 3u);
+    // The update moved the floor and kept its size; the remove took the table.
+    ASSERT_EQ(planes(1).size(), 1u);
+    EXPECT_EQ(planes(1)[0]["center"], Json::parse("[1, 0, 3]"));
+    EXPECT_EQ(planes(1)[0]["size"], Json::parse("[4, 4]"));
+    EXPECT_TRUE(planes(2).empty());
+    EXPECT_EQ(r.error_texts(), std::vector<std::string>{"event 5: ar_plane: there is no plane \"wall\""});
+}
+
+TEST(ArLayer, ABadPlaneEventStopsTheRunBeforeItStarts) {
+    struct Case {
+        const char* plane;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"id": "a", "op": "add", "center": [0, 0, 1], "size": [1, 1]})", "an add needs"},
+        {R"({"id": "a", "op": "add", "center": [0, 0, 1], "size": [0, 1], "normal": [0, 1, 0]})", "more than 0"},
+        {R"({"id": "a", "op": "add", "center": [0, 0, 1], "size": [1, 1], "normal": [0, 0, 0]})", "zero length"},
+        {R"({"id": "a", "op": "move"})", "must be \"add\", \"update\" or \"remove\""},
+        {R"({"op": "remove"})", "\"id\" is missing"},
+        {R"({"id": "a", "op": "remove", "center": [0, 0, 1]})", "a remove takes only"},
+        {R"({"id": "a", "op": "add", "center": [0, 0, 1], "size": [1, 1], "normal": [0, 1, 0], "colour": 1})",
+         "unknown field \"colour\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plane);
+        Workspace ws;
+        const auto file = ws.write("bad.json", std::string(R"({"start_scene": "StartContinue", "duration": 0.1,
+            "events": [{"at": 0, "ar_plane": )") + c.plane + "}]}");
+        const auto r = run_in(ws, file);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.err.find("event 0 (\"ar_plane\")"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace lbar::scenario_test
