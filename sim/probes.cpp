@@ -96,6 +96,32 @@ Value ar_probe(const SimulatedArSession& ar) {
         planes.push_back(std::move(e));
     }
     v.set("planes", std::move(planes));
+    const auto image = [](const ArTrackedImage& i) {
+        Value e = Value::object();
+        e.set("id", i.id);
+        e.set("name", i.name);
+        e.set("state", std::string(ar_tracking_state_name(i.state)));
+        e.set("position", vec3(i.pose.position));
+        const Quat& r = i.pose.rotation;
+        e.set("rotation", Value(Value::Array{Value(r.x), Value(r.y), Value(r.z), Value(r.w)}));
+        e.set("size", Value(Value::Array{Value(i.size.x), Value(i.size.y)}));
+        return e;
+    };
+    Value images = Value::array();
+    for (const auto& i : ar.tracked_images()) images.push_back(image(i));
+    v.set("images", std::move(images));
+    // This frame's report, by image name.
+    const auto names = [](const std::vector<ArTrackedImage>& list) {
+        Value a = Value::array();
+        for (const auto& i : list) a.push_back(Value(i.name));
+        return a;
+    };
+    const auto& changed = ar.tracked_images_changed();
+    Value rep = Value::object();
+    rep.set("added", names(changed.added));
+    rep.set("updated", names(changed.updated));
+    rep.set("removed", names(changed.removed));
+    v.set("images_changed", std::move(rep));
     // What the scenario made of the device, for its author to check.
     const SimulatedArSetup& setup = ar.setup();
     Value d = Value::object();

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <map>
 
 #include "module.h"
 #include "platform/app_data.h"
+#include "platform/ar/reference_images.h"
 #include "platform/content.h"
 #include "platform/device.h"
 #include "platform/engine.h"
@@ -210,6 +212,20 @@ private:
                 if (!why.empty()) rec_.error(where(ev) + "ar_plane: " + why);
                 break;
             }
+            case K::ArImage: {
+                const auto& e = std::get<ArImageEvent>(ev.payload);
+                auto& ar = device_.simulated_ar();
+                if (e.remove) {
+                    ar.hide_image(e.name);
+                    break;
+                }
+                ArPose pose = image_poses_[e.name];
+                if (e.position) pose.position = *e.position;
+                if (e.rotation) pose.rotation = *e.rotation;
+                image_poses_[e.name] = pose;
+                ar.show_image(e.name, e.state, pose);
+                break;
+            }
             case K::Probe: {
                 const auto& p = std::get<ProbeEvent>(ev.payload);
                 std::string why;
@@ -226,6 +242,7 @@ private:
 
     Engine& engine_;
     Recorder& rec_;
+    std::map<std::string, ArPose> image_poses_;  // where each image was last put
     SimulatedLocationProvider& location_;
     SimulatedDeviceSensors& device_;
     std::vector<const ScenarioEvent*> due_order_;  // by time
@@ -347,6 +364,23 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     if (scenario.until_scene && !content->scene(*scenario.until_scene))
         problems.push_back((scenario.file.empty() ? std::string("the scenario") : scenario.file.string()) +
                            ": \"until_scene\": no scene \"" + *scenario.until_scene + "\" in " + content_dir.string());
+    // A scenario that shows an image the content cannot recognise tests nothing.
+    try {
+        if (const auto library = read_reference_images(*content)) {
+            std::vector<std::pair<std::string, Vec2>> sizes;
+            for (const auto& img : *library) sizes.emplace_back(img.name, img.size);
+            for (const auto& ev : scenario.events) {
+                const auto* e = std::get_if<ArImageEvent>(&ev.payload);
+                if (e && std::none_of(sizes.begin(), sizes.end(), [&](const auto& s) { return s.first == e->name; }))
+                    problems.push_back((scenario.file.empty() ? std::string("the scenario") : scenario.file.string()) +
+                                       ": event " + std::to_string(ev.index) + " (\"ar_image\"): no reference image \"" +
+                                       e->name + "\" in " + content->resource_file(kReferenceImagesResource)->string());
+            }
+            device.simulated_ar().set_image_sizes(std::move(sizes));
+        }
+    } catch (const ContentError&) {
+        // module_content_problems has named it already.
+    }
     if (!problems.empty()) {
         std::string msg = "the content cannot be used:";
         for (const auto& p : problems) msg += "\n  " + p;

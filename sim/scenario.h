@@ -117,17 +117,25 @@ struct ArPlaneEvent {  // a surface the AR camera can see comes, changes or goes
     bool estimated = false;     // add only
 };
 
+struct ArImageEvent {  // a reference image in view comes, changes or goes
+    std::string name;
+    bool remove = false;
+    ArTrackingState state = ArTrackingState::Tracking;
+    std::optional<Vec3> position;  // default: where it was, at first the origin
+    std::optional<Quat> rotation;
+};
+
 struct ScenarioEvent {
     enum class Kind {
         Host, Control, Send, Location, Walk, Gpx, Attitude, Look, Aim, Tap, App, Probe, Click, Type, Toggle, Select,
-        ArPlane
+        ArPlane, ArImage
     };
     double at = 0;
     Kind kind = Kind::Host;
     std::size_t index = 0;  // position in the file's "events" list
     std::variant<MessageEvent, ControlEvent, LocationEvent, WalkEvent, GpxEvent, AttitudeEvent, TapEvent, AppEvent,
                  ProbeEvent, ClickEvent, TypeEvent, ToggleEvent, SelectEvent, LookEvent, AimEvent,
-                 ArPlaneEvent>
+                 ArPlaneEvent, ArImageEvent>
         payload;
 };
 

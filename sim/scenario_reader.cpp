@@ -147,6 +147,41 @@ struct Reader {
         return e;
     }
 
+    ArImageEvent ar_image(const Value& v, const std::string& w) const {
+        if (!v.is_object()) fail(w, "expected {\"name\", \"state\", \"position\", \"rotation\"} or {\"name\", \"op\": \"remove\"}");
+        ArImageEvent e;
+        bool has_state = false;
+        for (const auto& [k, f] : v.as_object()) {
+            const std::string fw = w + " \"" + k + "\"";
+            if (k == "name") {
+                e.name = text(f, fw);
+            } else if (k == "op") {
+                if (text(f, fw) != "remove") fail(fw, "must be \"remove\" (leave it out to show the image)");
+                e.remove = true;
+            } else if (k == "state") {
+                const std::string st = text(f, fw);
+                has_state = true;
+                if (st == "tracking") e.state = ArTrackingState::Tracking;
+                else if (st == "limited") e.state = ArTrackingState::Limited;
+                else if (st == "none") e.state = ArTrackingState::None;
+                else fail(fw, "must be \"tracking\", \"limited\" or \"none\"");
+            } else if (k == "position") {
+                e.position = vec3(f, fw);
+            } else if (k == "rotation") {
+                const auto q = numbers(f, 4, fw, "[x, y, z, w]");
+                const double len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+                if (len < 1e-6) fail(fw, "the rotation quaternion has zero length");
+                e.rotation = Quat(static_cast<float>(q[3] / len), static_cast<float>(q[0] / len),
+                                  static_cast<float>(q[1] / len), static_cast<float>(q[2] / len));
+            } else {
+                fail(w, "unknown field \"" + k + "\" (name, state, position, rotation, op)");
+            }
+        }
+        if (e.name.empty()) fail(w, "\"name\" (the reference image's) is missing or empty");
+        if (e.remove && (has_state || e.position || e.rotation)) fail(w, "a remove takes only \"name\"");
+        return e;
+    }
+
     ScenarioEvent event(const Value& v, std::size_t index) const {
         const std::string where = "event " + std::to_string(index);
         if (!v.is_object()) fail(where, "an event is a JSON object");
@@ -165,7 +200,7 @@ struct Reader {
             {"click", ScenarioEvent::Kind::Click},       {"type", ScenarioEvent::Kind::Type},
             {"toggle", ScenarioEvent::Kind::Toggle},     {"select", ScenarioEvent::Kind::Select},
             {"look", ScenarioEvent::Kind::Look},         {"aim", ScenarioEvent::Kind::Aim},
-            {"ar_plane", ScenarioEvent::Kind::ArPlane}};
+            {"ar_plane", ScenarioEvent::Kind::ArPlane}, {"ar_image", ScenarioEvent::Kind::ArImage}};
         const Value* payload = nullptr;
         std::string kind_name;
         for (const auto& [key, val] : v.as_object()) {
@@ -183,7 +218,7 @@ struct Reader {
         }
         if (!payload)
             fail(where, "has no kind (host, control, send, location, walk, gpx, attitude, tap, app, probe, click, type, "
-                        "toggle, select, look, aim, ar_plane)");
+                        "toggle, select, look, aim, ar_plane, ar_image)");
         const std::string w = where + " (\"" + kind_name + "\")";
         switch (ev.kind) {
             case ScenarioEvent::Kind::Host:
@@ -287,6 +322,7 @@ struct Reader {
                 break;
             }
             case ScenarioEvent::Kind::ArPlane: ev.payload = ar_plane(*payload, w); break;
+            case ScenarioEvent::Kind::ArImage: ev.payload = ar_image(*payload, w); break;
             case ScenarioEvent::Kind::Probe: {
                 const std::string t = text(*payload, w);
                 if (t.empty()) fail(w, "the probe target is empty");

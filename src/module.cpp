@@ -3,6 +3,8 @@
 #include "geo/lbar_global_settings.h"
 #include "geo/register_geo_types.h"
 #include "photo/register_photo_types.h"
+#include "platform/ar/reference_images.h"
+#include "platform/content.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/platform_types.h"
 #include "quest/register_quest_types.h"
@@ -44,6 +46,12 @@ std::vector<std::string> module_content_problems(const Content& content) {
                                need);
         else if (!content.text_resource(r.path))
             problems.push_back(file->string() + ": " + name + " cannot be read" + need);
+    }
+    // The reference-image library is optional; a broken one is not.
+    try {
+        read_reference_images(content);
+    } catch (const ContentError& e) {
+        problems.push_back(e.what());
     }
     return problems;
 }

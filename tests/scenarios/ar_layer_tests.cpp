@@ -61,3 +61,59 @@ TEST(ArLayer, ABadPlaneEventStopsTheRunBeforeItStarts) {
 
 }  // namespace
 }  // namespace lbar::scenario_test
+
+namespace lbar::scenario_test {
+namespace {
+
+TEST(ArLayer, ImagesInViewAreReportedAddedOnceThenUpdatedAndRemovedWhenTheyGo) {
+    Workspace ws;
+    const auto r = run_in(ws, scenario("ar_layer_images.json"));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
+    const auto ar = r.probes("@ar");
+    ASSERT_EQ(ar.size(), 5u);
+    const auto changed = [&](std::size_t i) { return ar[i]["value"]["images_changed"]; };
+    const auto images = [&](std::size_t i) { return ar[i]["value"]["images"]; };
+    // The frame of the event: the session finds it at the next frame's start.
+    EXPECT_TRUE(images(0).empty());
+    EXPECT_EQ(changed(0), Json::parse(R"({"added": [], "updated": [], "removed": []})"));
+    EXPECT_EQ(changed(1), Json::parse(R"({"added": ["kiwi"], "updated": [], "removed": []})"));
+    ASSERT_EQ(images(1).size(), 1u);
+    EXPECT_EQ(images(1)[0]["state"], "tracking");
+    EXPECT_EQ(images(1)[0]["position"], Json::parse("[0, 0, 1.5]"));
+    EXPECT_EQ(images(1)[0]["size"], Json::parse("[0.21, 0.297]")) << "the printed size from the content's library";
+    EXPECT_EQ(changed(2), Json::parse(R"({"added": [], "updated": ["kiwi"], "removed": []})"));
+    EXPECT_EQ(changed(3), Json::parse(R"({"added": ["tui"], "updated": [], "removed": ["kiwi"]})"));
+    ASSERT_EQ(images(3).size(), 1u);
+    EXPECT_EQ(images(3)[0]["state"], "limited");
+    EXPECT_EQ(changed(4), Json::parse(R"({"added": [], "updated": ["tui"], "removed": []})"));
+    EXPECT_EQ(images(4)[0]["state"], "tracking");
+    EXPECT_EQ(images(4)[0]["position"], Json::parse("[1, 0.5, 2]"));
+    EXPECT_EQ(images(4)[0]["id"], images(3)[0]["id"]) << "the same image, followed on";
+}
+
+TEST(ArLayer, AnImageTheLibraryDoesNotHaveOrABadImageEventStopsTheRunBeforeItStarts) {
+    struct Case {
+        const char* image;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"name": "moa"})", "event 0 (\"ar_image\"): no reference image \"moa\" in "},
+        {R"({"name": "kiwi", "state": "lost"})", "must be \"tracking\", \"limited\" or \"none\""},
+        {R"({"name": "kiwi", "op": "remove", "state": "none"})", "a remove takes only \"name\""},
+        {R"({"name": "kiwi", "rotation": [0, 0, 0, 0]})", "zero length"},
+        {R"({"state": "tracking"})", "\"name\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        Workspace ws;
+        const auto file = ws.write("bad.json", std::string(R"({"start_scene": "StartContinue", "duration": 0.1,
+            "events": [{"at": 0, "ar_image": )") + c.image + "}]}");
+        const auto r = run_in(ws, file);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace lbar::scenario_test

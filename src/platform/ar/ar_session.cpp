@@ -34,6 +34,25 @@ const std::vector<ArPlane>& ArSession::planes() const {
     return none;
 }
 
+const std::vector<ArTrackedImage>& ArSession::tracked_images() const {
+    static const std::vector<ArTrackedImage> none;
+    return none;
+}
+
+const ArTrackedImagesChanged& ArSession::tracked_images_changed() const {
+    static const ArTrackedImagesChanged nothing;
+    return nothing;
+}
+
+std::string_view ar_tracking_state_name(ArTrackingState state) {
+    switch (state) {
+        case ArTrackingState::None: return "none";
+        case ArTrackingState::Limited: return "limited";
+        case ArTrackingState::Tracking: return "tracking";
+    }
+    return "none";
+}
+
 Quat ArPlane::rotation() const {
     const Vec3 up(0, 1, 0);
     const Vec3 n = normalized(normal);

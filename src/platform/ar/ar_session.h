@@ -80,6 +80,30 @@ struct ArRaycastHit {
 std::vector<ArRaycastHit> raycast_planes(const std::vector<ArPlane>& planes, const CameraView& camera,
                                          Vec2 screen_point, ArHitKind kinds);
 
+enum class ArTrackingState { None, Limited, Tracking };
+// "none", "limited", "tracking".
+std::string_view ar_tracking_state_name(ArTrackingState state);
+
+// A reference image the session follows. `id` is new each time the session finds the
+// image afresh (after a reset, or after it was removed).
+struct ArTrackedImage {
+    int id = 0;
+    std::string name;  // the reference image's name
+    ArTrackingState state = ArTrackingState::Tracking;
+    ArPose pose;
+    Vec2 size{0, 0};  // the printed image's width and height in metres; 0 when unknown
+};
+
+// One frame's report: an image is "added" in the first report after it is found,
+// then "updated" in every report while the session keeps it, and "removed" once when
+// it is lost for good. A session reset drops its images without a report.
+struct ArTrackedImagesChanged {
+    std::vector<ArTrackedImage> added;
+    std::vector<ArTrackedImage> updated;
+    std::vector<ArTrackedImage> removed;
+    bool empty() const { return added.empty() && updated.empty() && removed.empty(); }
+};
+
 class ArSession {
 public:
     virtual ~ArSession() = default;
@@ -96,6 +120,9 @@ public:
     virtual void reset() = 0;
     // The planes found so far; a session that finds none need not say so.
     virtual const std::vector<ArPlane>& planes() const;
+    // The images the session follows, and this frame's report of their changes.
+    virtual const std::vector<ArTrackedImage>& tracked_images() const;
+    virtual const ArTrackedImagesChanged& tracked_images_changed() const;
     // A ray from the AR camera (the view the caller draws it with) through a screen
     // point against the planes found, nearest hit first.
     std::vector<ArRaycastHit> raycast(const CameraView& camera, Vec2 screen_point, ArHitKind kinds) const {

@@ -60,6 +60,8 @@ void SimulatedArSession::settle() {
 void SimulatedArSession::reset() {
     ++resets_;
     planes_.clear();
+    images_.clear();
+    report_ = {};
     if (reset_listener_) reset_listener_();
     // Only a session that runs starts afresh; a device without one has nothing to reset.
     if (state_ != ArSessionState::Ready && state_ != ArSessionState::SessionInitializing &&
@@ -75,6 +77,50 @@ void SimulatedArSession::advance_frame(long long frame) {
     if (install_done_ && frame_ >= *install_done_) finish_install();
     if (settles_at_ && frame_ >= *settles_at_) settle();
     planes_ = seen_planes_;
+    report_images();
+}
+
+void SimulatedArSession::report_images() {
+    report_ = {};
+    std::vector<ArTrackedImage> kept;
+    for (auto& img : images_) {
+        const auto seen = std::find_if(seen_images_.begin(), seen_images_.end(),
+                                       [&](const SeenImage& s) { return s.name == img.name; });
+        if (seen == seen_images_.end()) {
+            report_.removed.push_back(img);
+            continue;
+        }
+        img.state = seen->state;
+        img.pose = seen->pose;
+        report_.updated.push_back(img);
+        kept.push_back(img);
+    }
+    for (const auto& seen : seen_images_) {
+        const bool followed =
+            std::any_of(kept.begin(), kept.end(), [&](const ArTrackedImage& i) { return i.name == seen.name; });
+        if (followed || seen.state == ArTrackingState::None) continue;
+        Vec2 size{0, 0};
+        for (const auto& [name, s] : image_sizes_)
+            if (name == seen.name) size = s;
+        ArTrackedImage img{next_image_id_++, seen.name, seen.state, seen.pose, size};
+        report_.added.push_back(img);
+        kept.push_back(img);
+    }
+    images_ = std::move(kept);
+}
+
+void SimulatedArSession::show_image(const std::string& name, ArTrackingState state, const ArPose& pose) {
+    for (auto& s : seen_images_)
+        if (s.name == name) {
+            s.state = state;
+            s.pose = pose;
+            return;
+        }
+    seen_images_.push_back({name, state, pose});
+}
+
+void SimulatedArSession::hide_image(const std::string& name) {
+    std::erase_if(seen_images_, [&](const SeenImage& s) { return s.name == name; });
 }
 
 namespace {

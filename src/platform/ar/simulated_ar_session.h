@@ -62,6 +62,17 @@ public:
                              std::optional<Vec3> normal);
     std::string remove_plane(const std::string& id);
 
+    const std::vector<ArTrackedImage>& tracked_images() const override { return images_; }
+    const ArTrackedImagesChanged& tracked_images_changed() const override { return report_; }
+    // A reference image in view, as the scenario sets it. The next frame's step
+    // reports it: added when the session does not follow it yet (and it is tracked or
+    // limited), updated when it does. A remove takes it out of view: the next report
+    // has it as removed.
+    void show_image(const std::string& name, ArTrackingState state, const ArPose& pose);
+    void hide_image(const std::string& name);
+    // The printed sizes by reference image name, for the images the session reports.
+    void set_image_sizes(std::vector<std::pair<std::string, Vec2>> sizes) { image_sizes_ = std::move(sizes); }
+
     // Step 1 of frame `frame`: what is due by then finishes. Frames only go forward.
     void advance_frame(long long frame);
 
@@ -93,6 +104,17 @@ private:
     std::function<void()> reset_listener_;
     std::vector<ArPlane> seen_planes_;  // what the camera can see
     std::vector<ArPlane> planes_;       // what the session has found
+    struct SeenImage {
+        std::string name;
+        ArTrackingState state;
+        ArPose pose;
+    };
+    void report_images();
+    std::vector<SeenImage> seen_images_;
+    std::vector<ArTrackedImage> images_;
+    ArTrackedImagesChanged report_;
+    std::vector<std::pair<std::string, Vec2>> image_sizes_;
+    int next_image_id_ = 1;
 };
 
 }  // namespace lbar
