@@ -49,6 +49,14 @@ void Recorder::share(std::string_view title, std::string_view text, const std::o
     line("share", {{"title", std::string(title)}, {"text", std::string(text)}, {"file", file ? Value(*file) : Value()}});
 }
 
+void Recorder::sound(std::string_view clip, std::string_view object, float pitch, float volume) {
+    line("sound", {{"clip", std::string(clip)}, {"object", std::string(object)}, {"pitch", pitch}, {"volume", volume}});
+}
+
+void Recorder::effect(std::string_view name, std::string_view object) {
+    line("effect", {{"name", std::string(name)}, {"object", std::string(object)}});
+}
+
 void Recorder::permission(std::string_view name, bool granted) {
     line("permission", {{"name", std::string(name)}, {"answer", std::string(granted ? "granted" : "denied")}});
 }

@@ -42,6 +42,9 @@ public:
     void app_event(std::string_view type);  // "quit", "unload"
     // What the module handed to the share sheet; file: none when it sent no file.
     void share(std::string_view title, std::string_view text, const std::optional<std::string>& file);
+    // A sound played and a particle effect shown, as a person would hear and see them.
+    void sound(std::string_view clip, std::string_view object, float pitch, float volume);
+    void effect(std::string_view name, std::string_view object);
     // The simulated user's answer to a permission request, as it comes.
     void permission(std::string_view name, bool granted);
     // A scenario event that could not be carried out.

@@ -391,6 +391,8 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     log.set_sink([&](LogLevel level, std::string_view text) { rec.log(log_level_name(level), text); });
     host.set_outbound_sink([&](std::string_view m) { rec.host_message(m); });
     device.set_share_sink([&](const ShareRequest& r) { rec.share(r.title, r.text, r.file); });
+    device.set_media_sinks([&](const SoundPlay& s) { rec.sound(s.clip, s.object, s.pitch, s.volume); },
+                           [&](const EffectPlay& e) { rec.effect(e.name, e.object); });
     device.permissions().set_answer_sink([&](const std::string& name, bool granted) { rec.permission(name, granted); });
     engine.set_app_event_sink([&](std::string_view what) { rec.app_event(what); });
     bool until_reached = false;

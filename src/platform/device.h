@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ar/simulated_ar_session.h"
+#include "platform/audio/media_output.h"
 #include "platform/camera_device.h"
 #include "platform/culture.h"
 #include "platform/math.h"
@@ -93,6 +94,9 @@ public:
     virtual void share(const ShareRequest& request) = 0;
     // The AR session layer of the device.
     virtual ArSession& ar_session() = 0;
+    // The speaker and the particle effects; a device without them plays nothing.
+    virtual void play_sound(const SoundPlay&) {}
+    virtual void play_effect(const EffectPlay&) {}
 };
 
 // The simulated backends, driven by the scenario.
@@ -139,6 +143,21 @@ public:
     void set_share_sink(std::function<void(const ShareRequest&)> sink) { share_sink_ = std::move(sink); }
     const std::vector<ShareRequest>& shares() const { return shares_; }
     ArSession& ar_session() override { return ar_; }
+    // Every sound and effect, in order; the sink (the run's record) sees each as it comes.
+    void play_sound(const SoundPlay& sound) override {
+        sounds_.push_back(sound);
+        if (sound_sink_) sound_sink_(sound);
+    }
+    void play_effect(const EffectPlay& effect) override {
+        effects_.push_back(effect);
+        if (effect_sink_) effect_sink_(effect);
+    }
+    void set_media_sinks(std::function<void(const SoundPlay&)> sounds, std::function<void(const EffectPlay&)> effects) {
+        sound_sink_ = std::move(sounds);
+        effect_sink_ = std::move(effects);
+    }
+    const std::vector<SoundPlay>& sounds() const { return sounds_; }
+    const std::vector<EffectPlay>& effects() const { return effects_; }
     SimulatedArSession& simulated_ar() { return ar_; }
     const SimulatedArSession& simulated_ar() const { return ar_; }
 
@@ -166,6 +185,10 @@ private:
     std::vector<ShareRequest> shares_;
     std::function<void(const ShareRequest&)> share_sink_;
     SimulatedArSession ar_;
+    std::vector<SoundPlay> sounds_;
+    std::vector<EffectPlay> effects_;
+    std::function<void(const SoundPlay&)> sound_sink_;
+    std::function<void(const EffectPlay&)> effect_sink_;
 };
 
 }  // namespace lbar

@@ -1,5 +1,6 @@
 #include "platform/platform_types.h"
 
+#include "platform/audio/audio_components.h"
 #include "platform/engine.h"
 #include "platform/host_messenger.h"
 #include "platform/physics/physics_types.h"
@@ -15,6 +16,7 @@ void register_platform_types(TypeRegistry& types) {
     register_physics_types(types);
     register_ui_types(types);
     register_render_types(types);
+    register_audio_types(types);
 }
 
 }  // namespace lbar

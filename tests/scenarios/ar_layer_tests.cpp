@@ -117,3 +117,33 @@ TEST(ArLayer, AnImageTheLibraryDoesNotHaveOrABadImageEventStopsTheRunBeforeItSta
 
 }  // namespace
 }  // namespace lbar::scenario_test
+
+namespace lbar::scenario_test {
+namespace {
+
+TEST(ArLayer, SoundsAndEffectsAreRecordedAsAPersonWouldHearAndSeeThem) {
+    Workspace ws;
+    const auto content = std::string(LBAR_SCENARIO_DIR) + "/content/ar_layer";
+    const auto r = run_in(ws, scenario("ar_layer_sound.json"), {"--content", content});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
+    const auto sounds = r.of_type("sound");
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(sounds[0]["clip"], "chime");
+    EXPECT_EQ(sounds[0]["object"], "Chime");
+    EXPECT_EQ(sounds[0]["volume"], 0.5);
+    EXPECT_EQ(sounds[0]["frame"], 0) << "played as the scene woke";
+    EXPECT_EQ(sounds[1]["clip"], "pop");
+    EXPECT_EQ(sounds[1]["object"], "ActivationPop_kiwi");
+    EXPECT_NEAR(sounds[1]["pitch"].get<double>(), 1.2, 1e-6);
+    EXPECT_EQ(sounds[1]["volume"], 1.0);
+    EXPECT_EQ(sounds[1]["frame"], 12) << "the click's frame";
+    const auto effects = r.of_type("effect");
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0]["name"], "confetti");
+    EXPECT_EQ(effects[0]["object"], "Sparkle");
+    EXPECT_EQ(effects[0]["frame"], 12);
+}
+
+}  // namespace
+}  // namespace lbar::scenario_test
