@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/physics/colliders.h"
 #include "platform/registry.h"
@@ -139,6 +140,12 @@ std::optional<RaycastHit> raycast_from_main_camera(const Engine& engine, Vec2 sc
     const Camera* cam = Camera::main(engine);
     if (!cam) return std::nullopt;
     return raycast(engine, cam->ScreenPointToRay(screen_point));
+}
+
+std::vector<ArRaycastHit> ar_raycast_from_main_camera(const Engine& engine, Vec2 screen_point, ArHitKind kinds) {
+    const Camera* cam = Camera::main(engine);
+    if (!cam) return {};
+    return engine.device().ar_session().raycast(cam->view(), screen_point, kinds);
 }
 
 GameObject* send_tap_notice(Engine& engine, Vec2 screen_point) {

@@ -3,7 +3,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/ar/ar_session.h"
 #include "platform/color.h"
 #include "platform/component.h"
 #include "platform/render/camera_math.h"
@@ -97,6 +99,10 @@ struct RaycastHit;
 
 // A ray from the main camera through a screen point into the physics scene.
 std::optional<RaycastHit> raycast_from_main_camera(const Engine& engine, Vec2 screen_point);
+
+// A ray from the main camera through a screen point against the planes the device's
+// AR session has found, nearest first; none without a main camera.
+std::vector<ArRaycastHit> ar_raycast_from_main_camera(const Engine& engine, Vec2 screen_point, ArHitKind kinds);
 
 // A tap on the screen that the UI did not take: the object hit by the main camera's
 // ray gets the "OnMouseDown" notice, as a direct click on its collider. Returns the
