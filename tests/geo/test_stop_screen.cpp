@@ -30,11 +30,7 @@ protected:
     StopTest() {
         if (!f.engine->types().find("StoppedARScript")) register_stop_types(f.engine->types());
     }
-    GameObject& object(const std::string& path) const {
-        GameObject* o = f.engine->find_any(path);
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
-    }
+    GameObject& object(const std::string& path) const { return f.object(path); }
     std::string text(const std::string& path) const { return object(path).get_component<Text>()->text; }
     void press(const std::string& path) const { object(path).get_component<Button>()->press(); }
     std::string scene_after_frame() {

@@ -75,16 +75,10 @@ protected:
         f.frames(1);
         review = f.engine->find_any("Review")->get_component<GameEndManager>();
     }
-    GameObject& obj(const std::string& path) {
-        GameObject* o = f.engine->find_any(path);
-        if (!o) throw std::runtime_error("no " + path);
-        return *o;
-    }
+    GameObject& obj(const std::string& path) { return f.object(path); }
     template <class T>
     T& comp(const std::string& path) {
-        T* c = obj(path).get_component<T>();
-        if (!c) throw std::runtime_error(path + " has no such component");
-        return *c;
+        return f.component<T>(path);
     }
     GameObject& area() { return obj("Canvas/ReviewFrame/List/ListScrollContent"); }
     template <class T>

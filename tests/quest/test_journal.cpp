@@ -60,16 +60,10 @@ protected:
         m->photoDescription = "Description " + id;
         if (with_photo) m->SaveImage(*f.engine, photo_of({10, 20, 30, 255}));
     }
-    GameObject& obj(const std::string& path) {
-        GameObject* o = f.engine->find_any(path);
-        if (!o) throw std::runtime_error("no " + path);
-        return *o;
-    }
+    GameObject& obj(const std::string& path) { return f.object(path); }
     template <class T>
     T& comp(const std::string& path) {
-        T* c = obj(path).get_component<T>();
-        if (!c) throw std::runtime_error(path + " has no such component");
-        return *c;
+        return f.component<T>(path);
     }
     // Entries share one name, so their children are found from the entry itself.
     template <class T>

@@ -31,11 +31,7 @@ protected:
         if (!text) throw std::runtime_error("no quest configuration");
         return quest_markers(read_game_config(*text));
     }
-    GameObject& object(const std::string& path) const {
-        GameObject* o = f.engine->find_any(path);
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
-    }
+    GameObject& object(const std::string& path) const { return f.object(path); }
     int count_named(const std::string& name) const {
         int n = 0;
         f.engine->visit_objects([&](GameObject& o) { n += o.name() == name; });

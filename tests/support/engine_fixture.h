@@ -3,6 +3,7 @@
 // the ground of unit tests that need scenes, components or the settings store.
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,20 @@ public:
     void frames(int n = 1);
     bool logged(LogLevel level, const std::string& needle) const;
     std::vector<std::string> errors() const;
+
+    // The object at that path (inactive ones too) and a component of it; a test that
+    // asks for one the scene lacks fails with its path instead of crashing.
+    GameObject& object(const std::string& path) const {
+        GameObject* o = engine->find_any(path);
+        if (!o) throw std::runtime_error("no object " + path);
+        return *o;
+    }
+    template <class T>
+    T& component(const std::string& path) const {
+        T* c = object(path).get_component<T>();
+        if (!c) throw std::runtime_error("no such component on " + path);
+        return *c;
+    }
 
     TempDir dir;
     Log log;

@@ -59,16 +59,10 @@ protected:
         return *fx->engine;
     }
     Engine& engine() { return *fx->engine; }
-    GameObject& obj(const std::string& path) {
-        GameObject* o = fx->engine->find_any(path);
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
-    }
+    GameObject& obj(const std::string& path) { return fx->object(path); }
     template <class T>
     T& comp(const std::string& path) {
-        T* c = obj(path).get_component<T>();
-        if (!c) throw std::runtime_error("no such component on " + path);
-        return *c;
+        return fx->component<T>(path);
     }
     std::vector<std::string>& recorded() { return comp<Recorder>("Target").calls; }
 
