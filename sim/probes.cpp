@@ -147,6 +147,17 @@ Value device_probe(const SimulatedDeviceSensors& device) {
         permissions.set(p.name, std::string(permission_state_name(p.state)));
     v.set("permissions", std::move(permissions));
     v.set("ar", std::string(ar_state_name(device.simulated_ar().state())));
+    static constexpr const char* kPhases[] = {"began", "moved", "stationary", "ended", "canceled"};
+    Value touches = Value::array();
+    for (const auto& t : device.touches()) {
+        Value e = Value::object();
+        e.set("finger", t.finger_id);
+        e.set("position", Value(Value::Array{Value(t.position.x), Value(t.position.y)}));
+        e.set("phase", kPhases[static_cast<int>(t.phase)]);
+        e.set("overUI", t.over_ui);
+        touches.push_back(std::move(e));
+    }
+    v.set("touches", std::move(touches));
     return v;
 }
 

@@ -60,9 +60,10 @@ public:
     // frame's start, in the order of their times.
     void apply_due() {
         auto& touches = device_.mutable_touches();
-        std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
-        for (auto& t : touches) t.phase = TouchPhase::Ended;
         const double now = engine_.time().unscaled_time;
+        std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
+        for (auto& t : touches) age_touch(t, now);
+        std::erase_if(holds_, [&](const Hold& h) { return h.until <= now + 1e-9; });
         while (next_ < due_order_.size() && due_order_[next_]->at <= now + 1e-9) {
             const ScenarioEvent& ev = *due_order_[next_++];
             // A walk starts where the fixes before it left the phone.
@@ -75,6 +76,30 @@ public:
     bool all_applied() const { return next_ >= due_order_.size(); }
 
 private:
+    // A touch that stays down until `until`, sliding from `from` to `to`.
+    struct Hold {
+        int finger;
+        double since;
+        double until;
+        Vec2 from;
+        Vec2 to;
+    };
+
+    // A tap lifts in the frame after it began; a held touch stays, still or sliding,
+    // and lifts in the first frame at or after its end.
+    void age_touch(Touch& t, double now) {
+        const auto h = std::find_if(holds_.begin(), holds_.end(), [&](const Hold& x) { return x.finger == t.finger_id; });
+        if (h == holds_.end() || h->until <= now + 1e-9) {
+            t.phase = TouchPhase::Ended;
+            if (h != holds_.end()) t.position = h->to;
+            return;
+        }
+        const float k = static_cast<float>((now - h->since) / (h->until - h->since));
+        const Vec2 p = h->from + (h->to - h->from) * k;
+        t.phase = p == t.position ? TouchPhase::Stationary : TouchPhase::Moved;
+        t.position = p;
+    }
+
     void play_track(double time) {
         if (const auto fix = track_.take_due(time + 1e-9)) give_fix(fix->lat, fix->lon);
     }
@@ -156,6 +181,18 @@ private:
                 const bool over_ui = tap(engine_, Vec2(t.x, t.y));
                 if (!over_ui) send_tap_notice(engine_, Vec2(t.x, t.y));
                 device_.mutable_touches().push_back(Touch{next_finger_++, Vec2(t.x, t.y), TouchPhase::Began, over_ui});
+                break;
+            }
+            case K::Hold: {
+                // The UI and the 3D scene take the press as they take a tap.
+                const auto& h = std::get<HoldEvent>(ev.payload);
+                const Vec2 at(h.x, h.y);
+                const bool over_ui = tap(engine_, at);
+                if (!over_ui) send_tap_notice(engine_, at);
+                const int finger = next_finger_++;
+                device_.mutable_touches().push_back(Touch{finger, at, TouchPhase::Began, over_ui});
+                const double now = engine_.time().unscaled_time;
+                holds_.push_back(Hold{finger, now, now + h.seconds, at, h.to.value_or(at)});
                 break;
             }
             case K::Click: {
@@ -248,6 +285,7 @@ private:
     std::vector<const ScenarioEvent*> due_order_;  // by time
     std::size_t next_ = 0;
     int next_finger_ = 0;
+    std::vector<Hold> holds_;
     Track track_;  // the walk or GPX replay in progress
     bool has_fix_;
 };

@@ -77,6 +77,12 @@ struct TapEvent {
     float x = 0;
     float y = 0;
 };
+struct HoldEvent {  // a touch that stays down, still or sliding to `to`, then lifts
+    float x = 0;
+    float y = 0;
+    double seconds = 0;
+    std::optional<Vec2> to;
+};
 struct AppEvent {
     bool background = false;
 };
@@ -128,14 +134,14 @@ struct ArImageEvent {  // a reference image in view comes, changes or goes
 struct ScenarioEvent {
     enum class Kind {
         Host, Control, Send, Location, Walk, Gpx, Attitude, Look, Aim, Tap, App, Probe, Click, Type, Toggle, Select,
-        ArPlane, ArImage
+        ArPlane, ArImage, Hold
     };
     double at = 0;
     Kind kind = Kind::Host;
     std::size_t index = 0;  // position in the file's "events" list
     std::variant<MessageEvent, ControlEvent, LocationEvent, WalkEvent, GpxEvent, AttitudeEvent, TapEvent, AppEvent,
                  ProbeEvent, ClickEvent, TypeEvent, ToggleEvent, SelectEvent, LookEvent, AimEvent,
-                 ArPlaneEvent, ArImageEvent>
+                 ArPlaneEvent, ArImageEvent, HoldEvent>
         payload;
 };
 

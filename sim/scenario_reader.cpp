@@ -200,7 +200,8 @@ struct Reader {
             {"click", ScenarioEvent::Kind::Click},       {"type", ScenarioEvent::Kind::Type},
             {"toggle", ScenarioEvent::Kind::Toggle},     {"select", ScenarioEvent::Kind::Select},
             {"look", ScenarioEvent::Kind::Look},         {"aim", ScenarioEvent::Kind::Aim},
-            {"ar_plane", ScenarioEvent::Kind::ArPlane}, {"ar_image", ScenarioEvent::Kind::ArImage}};
+            {"ar_plane", ScenarioEvent::Kind::ArPlane}, {"ar_image", ScenarioEvent::Kind::ArImage},
+            {"hold", ScenarioEvent::Kind::Hold}};
         const Value* payload = nullptr;
         std::string kind_name;
         for (const auto& [key, val] : v.as_object()) {
@@ -218,7 +219,7 @@ struct Reader {
         }
         if (!payload)
             fail(where, "has no kind (host, control, send, location, walk, gpx, attitude, tap, app, probe, click, type, "
-                        "toggle, select, look, aim, ar_plane, ar_image)");
+                        "toggle, select, look, aim, ar_plane, ar_image, hold)");
         const std::string w = where + " (\"" + kind_name + "\")";
         switch (ev.kind) {
             case ScenarioEvent::Kind::Host:
@@ -282,6 +283,35 @@ struct Reader {
                 if (!payload->is_array() || payload->as_array().size() != 2) fail(w, "expected [x, y] (screen pixels)");
                 const auto& p = payload->as_array();
                 ev.payload = TapEvent{float_number(p[0], w), float_number(p[1], w)};
+                break;
+            }
+            case ScenarioEvent::Kind::Hold: {
+                if (!payload->is_object()) fail(w, "expected {\"at\": [x, y], \"for\": seconds, \"to\": [x, y]}");
+                HoldEvent h;
+                bool has_at = false, has_for = false;
+                for (const auto& [k, f] : payload->as_object()) {
+                    if (k == "at" || k == "to") {
+                        const auto n = numbers(f, 2, w + " \"" + k + "\"", "[x, y] (screen pixels)");
+                        const Vec2 p(static_cast<float>(n[0]), static_cast<float>(n[1]));
+                        if (k == "at") {
+                            h.x = p.x;
+                            h.y = p.y;
+                            has_at = true;
+                        } else {
+                            h.to = p;
+                        }
+                    } else if (k == "for") {
+                        h.seconds = number(f, w + " \"for\"");
+                        // A day: longer than any visit, short enough to be a mistake past it.
+                        if (!(h.seconds > 0) || h.seconds > 86400)
+                            fail(w, "\"for\" must be more than 0 and at most 86400 seconds");
+                        has_for = true;
+                    } else {
+                        fail(w, "unknown field \"" + k + "\" (at, for, to)");
+                    }
+                }
+                if (!has_at || !has_for) fail(w, "needs \"at\" [x, y] and \"for\" seconds");
+                ev.payload = h;
                 break;
             }
             case ScenarioEvent::Kind::App: {

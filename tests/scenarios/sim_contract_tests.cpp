@@ -190,3 +190,40 @@ TEST(SimContract, WhatTheRestRefusesTheScenarioReaderRefusesToo) {
 
 }  // namespace
 }  // namespace lbar::scenario_test
+
+namespace lbar::scenario_test {
+namespace {
+
+TEST(SimContract, AHeldTouchBeginsOnceThenStaysOrSlidesUntilItLifts) {
+    Workspace ws;
+    const auto file = ws.write("hold.json", R"({"start_scene": "Start", "duration": 2.0,
+      "events": [
+        {"at": 0.2, "hold": {"at": [100, 200], "for": 0.5}},
+        {"at": 0.2, "probe": "@device"},
+        {"at": 0.4, "probe": "@device"},
+        {"at": 0.9, "probe": "@device"},
+        {"at": 1.0, "hold": {"at": [100, 200], "for": 0.5, "to": [300, 200]}},
+        {"at": 1.25, "probe": "@device"},
+        {"at": 1.8, "probe": "@device"}
+      ]})");
+    const auto r = run_in(ws, file);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.error_texts().empty()) << ::testing::PrintToString(r.error_texts());
+    std::vector<std::string> phases;
+    for (const auto& p : r.probes("@device")) {
+        std::string s;
+        for (const auto& t : p["value"]["touches"])
+            s += t["phase"].get<std::string>() + "@" + std::to_string(t["position"][0].get<int>());
+        phases.push_back(s);
+    }
+    ASSERT_EQ(phases.size(), 5u);
+    EXPECT_EQ(phases[0], "began@100");
+    EXPECT_EQ(phases[1], "stationary@100");
+    EXPECT_EQ(phases[2], "") << "lifted after half a second, gone the frame after";
+    EXPECT_EQ(phases[3].substr(0, 6), "moved@");
+    EXPECT_NE(phases[3], "moved@100");
+    EXPECT_EQ(phases[4], "");
+}
+
+}  // namespace
+}  // namespace lbar::scenario_test

@@ -279,6 +279,10 @@ std::optional<UiHit> ui_raycast(const Engine& engine, Vec2 screen_point) {
 
 bool is_pointer_over_ui(const Engine& engine, Vec2 point) { return ui_raycast(engine, point).has_value(); }
 
+bool is_touch_over_ui(const Engine& engine, const Touch& touch) {
+    return find_event_system(engine) != nullptr && is_pointer_over_ui(engine, touch.position);
+}
+
 std::string_view click_result_name(ClickResult r) {
     switch (r) {
         case ClickResult::Clicked: return "clicked";

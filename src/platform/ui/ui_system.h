@@ -58,6 +58,9 @@ struct UiHit {
 // world-space ones are tapped through the colliders of the 3D scene.
 std::optional<UiHit> ui_raycast(const Engine& engine, Vec2 screen_point);
 bool is_pointer_over_ui(const Engine& engine, Vec2 point);
+// Whether a finger is over the UI, as game code asks before it acts on a touch: never
+// without an EventSystem in the scene, else a hit test at the touch's position.
+bool is_touch_over_ui(const Engine& engine, const Touch& touch);
 
 enum class ClickResult { Clicked, Hidden, Covered, NotInteractable, NotAButton };
 std::string_view click_result_name(ClickResult r);
