@@ -9,6 +9,7 @@
 #include "platform/platform_types.h"
 #include "quest/register_quest_types.h"
 #include "shell/register_shell_types.h"
+#include "spotter/register_spotter_types.h"
 
 namespace lbar {
 
@@ -33,6 +34,7 @@ void register_module_types(TypeRegistry& types) {
     shell::register_shell_types(types);
     photo::register_photo_types(types);
     quest::register_quest_types(types);
+    spotter::register_spotter_types(types);
 }
 
 std::vector<std::string> module_content_problems(const Content& content) {
