@@ -644,6 +644,7 @@ void Engine::step() {
     // 5. Routines waiting for a frame or for seconds; delayed calls.
     resume_routines(false);
     run_invokes();
+    for (auto& system : frame_systems_) guarded("frame system", [&] { system(time_.delta_time); });
 
     // 6. After-frame hooks.
     const std::size_t m = live_.size();

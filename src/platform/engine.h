@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "platform/component.h"
@@ -46,6 +47,13 @@ private:
     int frames_ = 0;
     bool loaded_ = false;
     bool done_ = false;
+};
+
+// A service that keeps its own list of what it serves (animators, ...), made on first
+// use and owned by the engine, so that no system walks the whole tree in a frame.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
 };
 
 // The services an engine runs with; the owner keeps them alive longer than the engine.
@@ -159,6 +167,19 @@ public:
     long long rendered_frame() const;
     // Runs after the fixed-step hooks at every fixed step (physics), with the step.
     void add_fixed_step_system(std::function<void(double)> system) { fixed_systems_.push_back(std::move(system)); }
+    // Runs every frame after the routines and delayed calls, before the after-frame
+    // hooks (animation), with the frame's game time.
+    void add_frame_system(std::function<void(double)> system) { frame_systems_.push_back(std::move(system)); }
+    // The engine's one system of that type, made on first use with the engine.
+    template <class S>
+    S& system() {
+        for (auto& [type, s] : systems_)
+            if (type == std::type_index(typeid(S))) return static_cast<S&>(*s);
+        auto made = std::make_unique<S>(*this);
+        S& ref = *made;
+        systems_.emplace_back(std::type_index(typeid(S)), std::move(made));
+        return ref;
+    }
     void step();
     // App background/foreground: the pause hooks of all live components.
     void set_app_paused(bool paused);
@@ -273,6 +294,8 @@ private:
     std::function<void()> input_hook_;
     std::unique_ptr<FrameRenderer> renderer_;
     std::vector<std::function<void(double)>> fixed_systems_;
+    std::vector<std::function<void(double)>> frame_systems_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
     SceneListener scene_listener_;
     AppEvent app_event_;
 };

@@ -1,5 +1,6 @@
 #include "platform/platform_types.h"
 
+#include "platform/animation/animator.h"
 #include "platform/ar/ar_components.h"
 #include "platform/audio/audio_components.h"
 #include "platform/engine.h"
@@ -19,6 +20,7 @@ void register_platform_types(TypeRegistry& types) {
     register_render_types(types);
     register_audio_types(types);
     register_ar_types(types);
+    register_animation_types(types);
 }
 
 }  // namespace lbar
