@@ -30,6 +30,14 @@ void AudioSource::Play() {
     play_sound(engine(), game_object(), clip, pitch, volume);
 }
 
+void AudioSource::PlayOneShot(const std::string& one_shot_clip, float volume_scale) {
+    if (one_shot_clip.empty()) {
+        log().warning("AudioSource on \"" + game_object().name() + "\": no clip to play");
+        return;
+    }
+    play_sound(engine(), game_object(), one_shot_clip, pitch, volume * volume_scale);
+}
+
 void ParticleSystem::awake() {
     if (playOnAwake) Play();
 }

@@ -25,6 +25,9 @@ public:
     void awake() override;
     // A source without a clip plays nothing and says so in the log.
     void Play();
+    // Another clip at the source's pitch and volume times the scale, over whatever
+    // still plays.
+    void PlayOneShot(const std::string& one_shot_clip, float volume_scale = 1);
 };
 
 class ParticleSystem : public Component {

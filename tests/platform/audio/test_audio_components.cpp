@@ -52,3 +52,24 @@ TEST(ParticleSystem, PlayShowsTheNamedEffectOrTheObjectsName) {
 
 }  // namespace
 }  // namespace lbar
+
+namespace lbar {
+namespace {
+
+TEST(AudioSource, AOneShotPlaysItsClipAtTheSourcesPitchAndScaledVolume) {
+    testing::EngineFixture f;
+    auto& o = f.engine->create_object("Raptor");
+    auto& voice = o.add_component<AudioSource>();
+    voice.pitch = 1.2f;
+    voice.volume = 0.8f;
+    voice.PlayOneShot("sniff", 0.5f);
+    voice.PlayOneShot("bite", 2);
+    voice.PlayOneShot("", 1);
+    ASSERT_EQ(f.device.sounds().size(), 2u);
+    EXPECT_EQ(f.device.sounds()[0], (SoundPlay{"sniff", "Raptor", 1.2f, 0.4f}));
+    EXPECT_EQ(f.device.sounds()[1], (SoundPlay{"bite", "Raptor", 1.2f, 1.0f})) << "kept to 1";
+    EXPECT_TRUE(f.logged(LogLevel::Warning, "no clip to play"));
+}
+
+}  // namespace
+}  // namespace lbar
