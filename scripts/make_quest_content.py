@@ -678,7 +678,7 @@ def release_scene(ids):
             ghost.pop("active", None)  # "Release" hides the ones not found
             lift = -ghost["position"][1]  # its origin stands this far below its drawn middle
             # the drawn middle of each character on its row: rows higher and further back
-            ghost["position"] = [round((c - (len(row) - 1) / 2) * 1.35, 3), round(-1.5 + 2.0 * r - lift, 3),
+            ghost["position"] = [round((c - (len(row) - 1) / 2) * 1.2, 3), round(-1.5 + 2.0 * r - lift, 3),
                                  12 + 0.5 * r]
             animals.append(ghost)
     return {"objects": [
