@@ -4,8 +4,9 @@
 - the sprites "marker_icons_unvisited/<id>", "marker_icons_visited/<id>" and
   "hero_images/<id>" for every quest marker of "game_configs/full", and "ui/tick";
 - the templates "MarkerTemplate" (one map marker view) and "JournalEntry";
-- the scenes "ARGame" (the quest map with its characters, panels and detector) and
-  "EndGame" (the review).
+- the scenes "ARGame" (the quest map with its characters, panels and detector),
+  "EndGame" (the review) and "ReleaseTheAnimals" (the characters the player found,
+  standing free).
 
 The pictures are drawn here with nothing but the standard library. Run from anywhere:
     scripts/make_quest_content.py
@@ -538,8 +539,11 @@ def hud():
                                          comp("Image", color=[0.05, 0.05, 0.08, 0.85], raycastTarget=True)], [
         button("ResetButton", "Reset quest", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -20), size=(280, 110)),
                [0.6, 0.3, 0.1, 1], [("GameMap", "resetGame")], font=36),
-        button("FinishButton", "Finish", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -155), size=(280, 110)),
-               [0.3, 0.3, 0.6, 1], [("GameMap", "finishGame")], font=36),
+        # Finishing shows the hidden "FinishQuestTrigger", which ends the quest as it starts.
+        with_component(button("FinishButton", "Finish", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -155), size=(280, 110)),
+                              [0.3, 0.3, 0.6, 1], [("Canvas/ARGameToolbarPanel/FinishButton", "AddToCounter")],
+                              font=36),
+                       comp("EnableToolbarButton", elementToHide="FinishQuestTrigger", numberOfTapsToHide=1)),
     ], active=False)
     quiz = obj("QuizScreen", [rect((0, 0), (1, 0), pivot=(0.5, 0), pos=(0, 40), size=(-60, 640)),
                               comp("Image", color=[0.07, 0.1, 0.18, 0.95], raycastTarget=True)], [
@@ -616,6 +620,8 @@ def quest_scene(ids):
         details,
         delete_prompt,
         obj("PhotoController", [photo_controller()]),
+        # Shown, it ends the quest and opens the review.
+        obj("FinishQuestTrigger", [comp("EndGameOnEnterMarker", GameManager="GameMap")], active=False),
         # The AR check with its status panel, hidden once AR can run.
         {"template": "ARCheck"},
     ]}
@@ -655,6 +661,39 @@ def review_scene():
         obj("GameEnd", [comp("GameEndManager", reviewFrame="Canvas/ReviewFrame", appName="Champ de Mars",
                                   ARMarkerDetailsPanel=panel_path, detailPhoto=panel_path + "/Canvas/DetailPhoto",
                                   ScoreText="Canvas/ScoreText")]),
+    ]}
+
+
+def release_scene(ids):
+    """The quest's characters in three rows before the camera; "Release" shows those found."""
+    heights = focus_heights()
+    n = len(ids)
+    rows = [ids[0:5], ids[5:10], ids[10:]]
+    animals = []
+    for r, row in enumerate(rows):
+        for c, marker_id in enumerate(row):
+            k = ids.index(marker_id)
+            ghost = character(marker_id, colour_of(k, n), PROPS[k % len(PROPS)], heights.get(marker_id, 0.0))
+            ghost.pop("components", None)  # no aim point in this scene
+            ghost.pop("active", None)  # "Release" hides the ones not found
+            lift = -ghost["position"][1]  # its origin stands this far below its drawn middle
+            # the drawn middle of each character on its row: rows higher and further back
+            ghost["position"] = [round((c - (len(row) - 1) / 2) * 1.2, 3), round(-1.5 + 2.0 * r - lift, 3),
+                                 12 + 0.5 * r]
+            animals.append(ghost)
+    return {"objects": [
+        obj("ARManager", [comp("ARManager"), comp("HostControlReceiver")]),
+        obj("EventSystem", [comp("EventSystem")]),
+        obj("ARCamera", [comp("Camera", fieldOfView=60)], tag="MainCamera", position=[0, 1, 0]),
+        obj("Release", [comp("ReleaseAnimals")]),
+        obj("Animals", [], animals, position=[0, 1, 0]),
+        obj("Canvas", [comp("Canvas")], [
+            text("Title", "Release the animals", 64,
+                 rect((0, 1), (1, 1), pivot=(0.5, 1), pos=(0, -120), size=(-120, 120))),
+            text("Body", "Every ghost you found on the quest is free here.", 40,
+                 rect((0, 1), (1, 1), pivot=(0.5, 1), pos=(0, -250), size=(-120, 120))),
+        ]),
+        {"template": "ARCheck"},
     ]}
 
 
@@ -713,6 +752,7 @@ def main():
     write(CONTENT / "templates" / "JournalEntry.json", journal_entry_template())
     write(CONTENT / "scenes" / "ARGame.json", quest_scene(ids))
     write(CONTENT / "scenes" / "EndGame.json", review_scene())
+    write(CONTENT / "scenes" / "ReleaseTheAnimals.json", release_scene(ids))
 
 
 if __name__ == "__main__":

@@ -19,7 +19,7 @@ using geo::LBARGlobalSettings;
 
 namespace {
 
-constexpr const char* kStateKey = "GameMarkersState";
+constexpr const char* kStateKey = kSavedStateKey;
 constexpr const char* kResetKey = "ResetGame";
 constexpr const char* kMarkerTemplate = "MarkerTemplate";
 constexpr const char* kKeptProgress =
@@ -108,13 +108,7 @@ void GameMapManager::LoadMarkers() {
         } else {
             // Only default parameters for the geo-anchored object of that id; the
             // entry's own coordinates win over what its record says.
-            if (!m->config) {
-                geo::LBARObjectParameters p(m->id);
-                p.coordsOnly = true;
-                m->config = std::move(p);
-            }
-            m->config->targetLatitude = m->lat();
-            m->config->targetLongitude = m->lon();
+            set_geo_object_defaults(*m);
         }
         defaults.emplace_back(LBARGlobalSettings::InitDeafaultParamsKey(m->id), record_to_json(*m->config));
     }
@@ -279,11 +273,7 @@ void GameMapManager::saveState() {
 }
 
 void GameMapManager::loadState() {
-    const SettingsStore& store = engine().settings();
-    if (!store.has(kStateKey)) return;
-    const auto text = store.get_text(kStateKey);
-    if (!text) throw JsonError("it holds a number, not a text");
-    apply_saved_state(markerData, read_saved_state(*text));
+    if (const auto state = stored_state(engine().settings())) apply_saved_state(markerData, *state);
 }
 
 void GameMapManager::clearState() {

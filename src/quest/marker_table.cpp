@@ -1,6 +1,7 @@
 #include "quest/marker_table.h"
 
 #include "platform/json.h"
+#include "platform/settings_store.h"
 
 namespace lbar::quest {
 
@@ -58,6 +59,16 @@ MarkerTable quest_markers(const GameConfig& config) {
     return table;
 }
 
+void set_geo_object_defaults(GameNavMarker& entry) {
+    if (!entry.config) {
+        geo::LBARObjectParameters p(entry.id);
+        p.coordsOnly = true;
+        entry.config = std::move(p);
+    }
+    entry.config->targetLatitude = entry.lat();
+    entry.config->targetLongitude = entry.lon();
+}
+
 SavedState collect_state(const MarkerTable& table) {
     SavedState state;
     for (const auto& [id, marker] : table)
@@ -92,6 +103,13 @@ void apply_saved_state(MarkerTable& table, const SavedState& state) {
         if (!marker) continue;
         if (auto it = state.find(id); it != state.end()) marker->applyState(it->second);
     }
+}
+
+std::optional<SavedState> stored_state(const SettingsStore& store) {
+    if (!store.has(kSavedStateKey)) return std::nullopt;
+    const auto text = store.get_text(kSavedStateKey);
+    if (!text) throw JsonError("it holds a number, not a text");
+    return read_saved_state(*text);
 }
 
 Value to_value(const MarkerTable& table) {

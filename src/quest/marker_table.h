@@ -7,6 +7,7 @@
 // state, so it cannot save a half table over good progress.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,13 +15,25 @@
 
 #include "quest/game_nav_marker.h"
 
+namespace lbar {
+class SettingsStore;
+}
+
 namespace lbar::quest {
+
+// The settings key of the saved progress.
+inline constexpr const char* kSavedStateKey = "GameMarkersState";
 
 // Quest markers keyed by id, in ascending id order.
 using MarkerTable = std::map<std::string, std::shared_ptr<GameNavMarker>>;
 
 // The configuration's records in the order of its text, each with its member name.
 using GameConfig = std::vector<std::pair<std::string, std::shared_ptr<GameNavMarker>>>;
+
+// A record of another type than "ghost" only gives the geo-anchored object of its id
+// its default placement: one made from the id (coordsOnly) when it has none, and in
+// every case standing at the record's own "lonLat".
+void set_geo_object_defaults(GameNavMarker& entry);
 
 // Saved progress by marker id.
 using SavedState = std::map<std::string, GameNavMarkerState>;
@@ -44,6 +57,9 @@ SavedState read_saved_state(std::string_view text);
 // Each marker with an entry takes it; the others keep their values, and entries for
 // ids not in the table change nothing.
 void apply_saved_state(MarkerTable& table, const SavedState& state);
+// The progress stored under kSavedStateKey, or none when there is none; throws
+// JsonError when the key holds a number or a text that cannot be read.
+std::optional<SavedState> stored_state(const SettingsStore& store);
 
 // The probe's view: id -> record.
 Value to_value(const MarkerTable& table);

@@ -2,10 +2,12 @@
 
 #include "quest/emf_script.h"
 #include "quest/enable_toolbar_button.h"
+#include "quest/end_game_on_enter_marker.h"
 #include "quest/game_end_manager.h"
 #include "quest/game_map_manager.h"
 #include "quest/game_nav_marker_manager.h"
 #include "quest/interaction_panel.h"
+#include "quest/release_animals.h"
 
 namespace lbar::quest {
 
@@ -144,6 +146,14 @@ void register_quest_types(TypeRegistry& types) {
         .op("ShareSelectedMarkerImage", &E::ShareSelectedMarkerImage)
         .op("closeDetailPanel", &E::closeDetailPanel)
         .op("resumeGame", &E::resumeGame);
+
+    // The release scene: the characters of the visited markers.
+    using R = ReleaseAnimals;
+    auto release = types.add<R>("ReleaseAnimals");
+    release.computed("markerData", [](const R& r) { return to_value(r.markerData); });
+    for (const auto& [name, member] : R::kCharacters) release.field(name, member);
+
+    types.add<EndGameOnEnterMarker>("EndGameOnEnterMarker").field("GameManager", &EndGameOnEnterMarker::GameManager);
 }
 
 }  // namespace lbar::quest
