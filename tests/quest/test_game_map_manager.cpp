@@ -26,10 +26,7 @@ namespace {
 
 using G = geo::LBARGlobalSettings;
 
-void write(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-}
+using testing::write_file;
 
 // The scene objects the controller finds by name, three characters, a meter, a
 // journal, and the marker template the views are made from.
@@ -37,7 +34,7 @@ class QuestContent {
 public:
     QuestContent() {
         const auto& root = dir.path();
-        write(root / "scenes" / "Quest.json", R"({"objects": [
+        write_file(root / "scenes" / "Quest.json", R"({"objects": [
             {"name": "ARCamera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
             {"name": "ARMapMarkers"},
             {"name": "ARGameCharacters", "children": [{"name": "ghost1"}, {"name": "ghost2"}, {"name": "ghost3"}]},
@@ -52,12 +49,12 @@ public:
             {"name": "Quest", "components": [{"type": "GameMapManager", "fields": {"journal": "Journal", "targetMeter": "Meter"}}]}
         ]})");
         for (const char* scene : {"EndGame", "IntroLBARScene", "Start"})
-            write(root / "scenes" / (std::string(scene) + ".json"), R"({"objects": []})");
-        write(root / "templates" / "MarkerTemplate.json", R"({"name": "MarkerTemplate",
+            write_file(root / "scenes" / (std::string(scene) + ".json"), R"({"objects": []})");
+        write_file(root / "templates" / "MarkerTemplate.json", R"({"name": "MarkerTemplate",
             "components": [{"type": "SpriteRenderer"}, {"type": "BoxCollider"}],
             "children": [{"name": "Title", "components": [{"type": "Text"}]},
                          {"name": "Distance", "components": [{"type": "Text"}]}]})");
-        write(root / "resources" / "game_configs" / "full.json", R"({"ghost1": {"id": "ghost1", "lonLat": [1, 2]}})");
+        write_file(root / "resources" / "game_configs" / "full.json", R"({"ghost1": {"id": "ghost1", "lonLat": [1, 2]}})");
     }
     testing::TempDir dir;
 };

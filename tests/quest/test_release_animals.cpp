@@ -22,10 +22,7 @@ namespace {
 
 using G = geo::LBARGlobalSettings;
 
-void write(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-}
+using testing::write_file;
 
 std::vector<std::string> ghost_names() {
     std::vector<std::string> out;
@@ -60,10 +57,10 @@ public:
             if (left_out.contains(name)) continue;
             characters += (characters.empty() ? "" : ", ") + std::string(R"({"name": ")") + name + "\"}";
         }
-        write(dir.path() / "scenes" / "Release.json", R"({"objects": [
+        write_file(dir.path() / "scenes" / "Release.json", R"({"objects": [
             {"name": "Animals", "children": [)" + characters + R"(]},
             {"name": "Release", "components": [{"type": "ReleaseAnimals"}]}]})");
-        write(dir.path() / "resources" / "game_configs" / "full.json", config_of(config_ids));
+        write_file(dir.path() / "resources" / "game_configs" / "full.json", config_of(config_ids));
     }
     testing::TempDir dir;
 };
@@ -161,7 +158,7 @@ protected:
     EndGameTriggerTest() : f(make_content()) {}
 
     std::filesystem::path make_content() {
-        write(dir.path() / "scenes" / "Quest.json", R"({"objects": [
+        write_file(dir.path() / "scenes" / "Quest.json", R"({"objects": [
             {"name": "ARCamera"},
             {"name": "ARMapMarkers"},
             {"name": "Controller", "components": [{"type": "GameMapManager"}]},
@@ -171,9 +168,9 @@ protected:
             {"name": "NoController", "active": false,
              "components": [{"type": "EndGameOnEnterMarker", "fields": {"GameManager": "Plain"}}]},
             {"name": "Unset", "active": false, "components": [{"type": "EndGameOnEnterMarker"}]}]})");
-        write(dir.path() / "scenes" / "EndGame.json", R"({"objects": []})");
-        write(dir.path() / "templates" / "MarkerTemplate.json", R"({"name": "MarkerTemplate"})");
-        write(dir.path() / "resources" / "game_configs" / "full.json", config_of({"ghost1"}));
+        write_file(dir.path() / "scenes" / "EndGame.json", R"({"objects": []})");
+        write_file(dir.path() / "templates" / "MarkerTemplate.json", R"({"name": "MarkerTemplate"})");
+        write_file(dir.path() / "resources" / "game_configs" / "full.json", config_of({"ghost1"}));
         return dir.path();
     }
     void show(const std::string& name) {

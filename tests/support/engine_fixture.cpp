@@ -1,9 +1,15 @@
 #include "support/engine_fixture.h"
 
 #include <atomic>
+#include <fstream>
 #include <random>
 
 namespace lbar::testing {
+
+void write_file(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
 
 TempDir::TempDir() {
     static std::atomic<int> counter{0};

@@ -23,6 +23,9 @@ struct LogLine {
     std::string text;
 };
 
+// Writes the text to the file, making its folders first.
+void write_file(const std::filesystem::path& file, const std::string& text);
+
 // A folder under the system temp dir, removed with the object.
 class TempDir {
 public:
