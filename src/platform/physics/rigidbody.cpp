@@ -54,19 +54,38 @@ void Rigidbody::integrate(float dt) {
     force_ = acceleration_ = torque_ = angular_acceleration_ = Vec3(0.0f);
 }
 
-void step_physics(Engine& engine, double dt) {
-    // Gathered first: moving a body must not disturb the walk.
-    std::vector<Rigidbody*> bodies;
-    engine.visit_objects([&](GameObject& o) {
-        if (!o.active_in_hierarchy()) return;
-        for (const auto& c : o.components())
-            if (auto* b = dynamic_cast<Rigidbody*>(c.get()); b && b->is_active_and_enabled()) bodies.push_back(b);
-    });
-    for (Rigidbody* b : bodies) b->integrate(static_cast<float>(dt));
-}
+namespace {
 
-void register_physics(Engine& engine) {
-    engine.add_fixed_step_system([&engine](double dt) { step_physics(engine, dt); });
-}
+// The engine's rigid bodies, in the order they woke: a fixed step moves them without
+// walking the scene.
+class PhysicsSystem : public EngineSystem {
+public:
+    explicit PhysicsSystem(Engine& engine) {
+        engine.add_fixed_step_system([this](double dt) { step(dt); });
+    }
+    void add(Rigidbody& b) {
+        if (std::find(bodies_.begin(), bodies_.end(), &b) == bodies_.end()) bodies_.push_back(&b);
+    }
+    void remove(const Rigidbody& b) { std::erase(bodies_, &b); }
+
+    void step(double dt) {
+        // A copy: a body's move must not disturb the list.
+        moving_ = bodies_;
+        for (Rigidbody* b : moving_)
+            if (!b->destroyed() && b->is_active_and_enabled()) b->integrate(static_cast<float>(dt));
+    }
+private:
+    std::vector<Rigidbody*> bodies_;
+    std::vector<Rigidbody*> moving_;
+};
+
+}  // namespace
+
+void Rigidbody::awake() { engine().system<PhysicsSystem>().add(*this); }
+void Rigidbody::on_destroy() { engine().system<PhysicsSystem>().remove(*this); }
+
+void step_physics(Engine& engine, double dt) { engine.system<PhysicsSystem>().step(dt); }
+
+void register_physics(Engine& engine) { engine.system<PhysicsSystem>(); }
 
 }  // namespace lbar

@@ -36,6 +36,9 @@ public:
     // its velocity is kept.
     void MovePosition(const Vec3& position);
 
+    void awake() override;
+    void on_destroy() override;
+
     // One fixed step of this body.
     void integrate(float dt);
 
@@ -49,7 +52,9 @@ private:
     std::optional<Vec3> move_to_;
 };
 
-// One fixed step of every active, enabled body of active objects, in scene order.
+// One fixed step of every active, enabled body, in the order they woke: bodies join
+// the engine's list as they wake and leave it when destroyed, so no step walks the
+// scene.
 void step_physics(Engine& engine, double dt);
 // Runs step_physics at each fixed step of the engine. Call once per engine.
 void register_physics(Engine& engine);
