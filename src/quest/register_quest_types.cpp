@@ -1,5 +1,6 @@
 #include "quest/register_quest_types.h"
 
+#include "quest/check_for_badge.h"
 #include "quest/emf_script.h"
 #include "quest/enable_toolbar_button.h"
 #include "quest/game_end_manager.h"
@@ -144,6 +145,13 @@ void register_quest_types(TypeRegistry& types) {
         .op("ShareSelectedMarkerImage", &E::ShareSelectedMarkerImage)
         .op("closeDetailPanel", &E::closeDetailPanel)
         .op("resumeGame", &E::resumeGame);
+
+    // The badge of the chosen quest object.
+    types.add<CheckForBadge>("CheckForBadge")
+        .field("objects", &CheckForBadge::objects)
+        .field("canvas", &CheckForBadge::canvas)
+        .field("badgeImage", &CheckForBadge::badgeImage)
+        .op("hideCanvas", &CheckForBadge::hideCanvas);
 }
 
 }  // namespace lbar::quest
