@@ -52,6 +52,17 @@ const OperationInfo* TypeInfo::find_operation(std::string_view n) const {
     return nullptr;
 }
 
+std::optional<bool> flag_argument(const Value& arg) {
+    if (arg.is_bool()) return arg.as_bool();
+    if (arg.is_number()) return arg.as_double() != 0;
+    if (arg.is_string()) {
+        const std::string& s = arg.as_string();
+        if (s == "true" || s == "True" || s == "1") return true;
+        if (s == "false" || s == "False" || s == "0") return false;
+    }
+    return std::nullopt;
+}
+
 namespace {
 std::optional<Value> convert_argument(const Value& arg, ArgKind kind, const Culture& culture) {
     switch (kind) {
@@ -69,13 +80,7 @@ std::optional<Value> convert_argument(const Value& arg, ArgKind kind, const Cult
             }
             return std::nullopt;
         case ArgKind::Flag:
-            if (arg.is_bool()) return arg;
-            if (arg.is_number()) return Value(arg.as_double() != 0);
-            if (arg.is_string()) {
-                const std::string& s = arg.as_string();
-                if (s == "true" || s == "True" || s == "1") return Value(true);
-                if (s == "false" || s == "False" || s == "0") return Value(false);
-            }
+            if (auto flag = flag_argument(arg)) return Value(*flag);
             return std::nullopt;
     }
     return std::nullopt;

@@ -8,6 +8,7 @@
 //       .op("ResetValues", &LBARObjectNew::ResetValues);
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -74,6 +75,10 @@ struct TypeInfo {
 };
 
 enum class CallResult { Done, NoSuchOperation, BadArgument };
+
+// An argument read as a flag: true or false, a number (true unless 0), or the texts
+// "true", "True", "1", "false", "False", "0"; none for anything else.
+std::optional<bool> flag_argument(const Value& arg);
 
 // Converts the argument to what the operation takes (a text to a number by the
 // culture, a text "true"/"false"/"1"/"0" to a flag) and calls it. Exceptions thrown

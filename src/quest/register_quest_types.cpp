@@ -1,5 +1,6 @@
 #include "quest/register_quest_types.h"
 
+#include "quest/check_for_badge.h"
 #include "quest/emf_script.h"
 #include "quest/enable_toolbar_button.h"
 #include "quest/end_game_on_enter_marker.h"
@@ -154,6 +155,13 @@ void register_quest_types(TypeRegistry& types) {
     for (const auto& [name, member] : R::kCharacters) release.field(name, member);
 
     types.add<EndGameOnEnterMarker>("EndGameOnEnterMarker").field("GameManager", &EndGameOnEnterMarker::GameManager);
+
+    // The badge of the chosen quest object.
+    types.add<CheckForBadge>("CheckForBadge")
+        .field("objects", &CheckForBadge::objects)
+        .field("canvas", &CheckForBadge::canvas)
+        .field("badgeImage", &CheckForBadge::badgeImage)
+        .op("hideCanvas", &CheckForBadge::hideCanvas);
 }
 
 }  // namespace lbar::quest

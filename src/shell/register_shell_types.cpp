@@ -6,7 +6,9 @@
 #include "shell/display_utilities.h"
 #include "shell/host_control_receiver.h"
 #include "shell/onboarding.h"
+#include "shell/quest_object_selection.h"
 #include "shell/start_screen.h"
+#include "spotter/tap_to_place.h"
 
 namespace lbar::shell {
 
@@ -145,6 +147,20 @@ void register_shell_types(TypeRegistry& types) {
         .op("StartARFromDropdown", &StartScript::StartARFromDropdown)
         .op("PopulateDropdown", &StartScript::PopulateDropdown)
         .op("PopulateARDropdown", &StartScript::PopulateARDropdown);
+
+    // The quest object selection: the choice made in one scene, looked up in the next.
+    types.add<SetARObject>("SetARObject")
+        .computed("tapToPlace",
+                  [](const SetARObject& s) {
+                      return s.tapToPlace ? Value(s.tapToPlace->game_object().name()) : Value();
+                  })
+        .field("playerPrefsName", &SetARObject::playerPrefsName)
+        .field("gameObjects", &SetARObject::gameObjects)
+        .op("LookUpAndSet", &SetARObject::LookUpAndSet);
+    types.add<SetARSceneAndObject>("SetARSceneAndObject")
+        .field("objectName", &SetARSceneAndObject::objectName)
+        .field("playerPrefsName", &SetARSceneAndObject::playerPrefsName)
+        .field("sceneName", &SetARSceneAndObject::sceneName);
 }
 
 }  // namespace lbar::shell

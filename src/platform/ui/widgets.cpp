@@ -59,7 +59,17 @@ void invoke_calls(Engine& engine, const std::vector<UiCall>& calls, const Value&
             engine.log().error("UI call " + c.operation + ": its target object is gone");
             continue;
         }
-        engine.send_message(*target, c.operation, c.argument.is_null() ? value : c.argument);
+        const Value& argument = c.argument.is_null() ? value : c.argument;
+        if (c.operation == kSetActiveCall) {
+            // The object's own operation, not a component's: shows or hides the target.
+            if (auto on = flag_argument(argument))
+                target->set_active(*on);
+            else
+                engine.log().error("UI call SetActive on \"" + target->name() + "\": needs a flag argument, not " +
+                                   to_json(argument));
+            continue;
+        }
+        engine.send_message(*target, c.operation, argument);
     }
 }
 

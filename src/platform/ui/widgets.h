@@ -42,7 +42,9 @@ struct FieldCodec<std::vector<UiCall>> {
 
 // Sends the calls in order. A call without its own argument gets `value` (null for
 // a button, the new state for change events). A call whose target is gone is
-// reported in the log and skipped.
+// reported in the log and skipped. The operation "SetActive" is the target object's
+// own: its flag argument shows or hides the object.
+inline constexpr std::string_view kSetActiveCall = "SetActive";
 void invoke_calls(Engine& engine, const std::vector<UiCall>& calls, const Value& value = Value());
 
 // Something drawn. Hit tests see only graphics with raycast_target on, on active

@@ -198,5 +198,43 @@ TEST_F(ControlsTest, TapOnANonInteractableControlStillCountsAsUi) {
     EXPECT_FALSE(comp<InputField>("Canvas/Frozen").is_focused());
 }
 
+// Content shows and hides objects straight from a control: "SetActive" is the target
+// object's own operation, taking its flag from the call or from the toggle.
+class SetActiveCallTest : public UiTest {
+protected:
+    void SetUp() override {
+        load(R"({"objects": [
+        {"name": "Panel", "active": false},
+        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+          {"name": "Show", "components": [)" + centred(0, 500, 200, 100) + "," + kImage + R"(,
+             {"type": "Button", "fields": {"onClick": [{"target": "Panel", "operation": "SetActive", "argument": true}]}}]},
+          {"name": "Hide", "components": [)" + centred(0, 300, 200, 100) + "," + kImage + R"(,
+             {"type": "Button", "fields": {"onClick": [{"target": "Panel", "operation": "SetActive", "argument": "0"}]}}]},
+          {"name": "Bare", "components": [)" + centred(0, 100, 200, 100) + "," + kImage + R"(,
+             {"type": "Button", "fields": {"onClick": [{"target": "Panel", "operation": "SetActive"}]}}]},
+          {"name": "Switch", "components": [)" + centred(0, -100, 200, 100) + "," + kImage + R"(,
+             {"type": "Toggle", "fields": {"isOn": false, "onValueChanged": [{"target": "Panel", "operation": "SetActive"}]}}]}
+        ]}]})");
+    }
+    bool panel_shown() { return obj("Panel").active_self(); }
+};
+
+TEST_F(SetActiveCallTest, ButtonsAndTogglesShowAndHideTheTarget) {
+    EXPECT_EQ(click(engine(), obj("Canvas/Show")), ClickResult::Clicked);
+    EXPECT_TRUE(panel_shown()) << "a hidden target is found and shown";
+    EXPECT_EQ(click(engine(), obj("Canvas/Hide")), ClickResult::Clicked);
+    EXPECT_FALSE(panel_shown()) << "a text flag";
+    EXPECT_EQ(click(engine(), obj("Canvas/Switch")), ClickResult::Clicked);
+    EXPECT_TRUE(panel_shown()) << "the toggle's new state";
+    EXPECT_EQ(click(engine(), obj("Canvas/Switch")), ClickResult::Clicked);
+    EXPECT_FALSE(panel_shown());
+    EXPECT_TRUE(fx->errors().empty());
+
+    EXPECT_EQ(click(engine(), obj("Canvas/Bare")), ClickResult::Clicked);
+    EXPECT_FALSE(panel_shown());
+    ASSERT_EQ(fx->errors().size(), 1u);
+    EXPECT_EQ(fx->errors()[0], "UI call SetActive on \"Panel\": needs a flag argument, not null");
+}
+
 }  // namespace
 }  // namespace lbar::ui_testing
