@@ -540,10 +540,8 @@ def hud():
         button("ResetButton", "Reset quest", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -20), size=(280, 110)),
                [0.6, 0.3, 0.1, 1], [("GameMap", "resetGame")], font=36),
         # Finishing shows the hidden "FinishQuestTrigger", which ends the quest as it starts.
-        with_component(button("FinishButton", "Finish", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -155), size=(280, 110)),
-                              [0.3, 0.3, 0.6, 1], [("Canvas/ARGameToolbarPanel/FinishButton", "AddToCounter")],
-                              font=36),
-                       comp("EnableToolbarButton", elementToHide="FinishQuestTrigger", numberOfTapsToHide=1)),
+        button("FinishButton", "Finish", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -155), size=(280, 110)),
+               [0.3, 0.3, 0.6, 1], [("FinishQuestTrigger", "SetActive", True)], font=36),
     ], active=False)
     quiz = obj("QuizScreen", [rect((0, 0), (1, 0), pivot=(0.5, 0), pos=(0, 40), size=(-60, 640)),
                               comp("Image", color=[0.07, 0.1, 0.18, 0.95], raycastTarget=True)], [
