@@ -8,6 +8,13 @@
 
 namespace lbar {
 
+void ARSessionControl::update() {
+    // The availability check belongs to the scene's AR check; a session runs once it
+    // has found the device ready.
+    ArSession& session = engine().device().ar_session();
+    if (session.state() == ArSessionState::Ready) session.start_session();
+}
+
 void ARSessionControl::Reset() {
     engine().device().ar_session().reset();
     // The session has dropped its images; their objects go now, not at the next

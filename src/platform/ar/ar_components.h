@@ -16,10 +16,12 @@ namespace lbar {
 class Camera;
 class TypeRegistry;
 
-// The session as a scene sees it: its state, and a reset that drops at once what the
-// session tracked (the tracked image objects included).
+// The session as a scene sees it: it starts the session once the device is found
+// ready for AR; its state; and a reset that drops at once what the session tracked
+// (the tracked image objects included).
 class ARSessionControl : public Component {
 public:
+    void update() override;
     void Reset();
     ArSessionState state() const;
     bool tracking() const { return state() == ArSessionState::SessionTracking; }

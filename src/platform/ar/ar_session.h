@@ -118,6 +118,9 @@ public:
     virtual bool installing_provider() const = 0;
     // Drops what the session tracks (images, planes) and starts it afresh.
     virtual void reset() = 0;
+    // Starts a session on a device found ready for AR: it initialises, then tracks.
+    // In any other state it does nothing.
+    virtual void start_session() {}
     // The planes found so far; a session that finds none need not say so.
     virtual const std::vector<ArPlane>& planes() const;
     // The images the session follows, and this frame's report of their changes.

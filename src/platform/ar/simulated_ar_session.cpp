@@ -71,6 +71,12 @@ void SimulatedArSession::reset() {
     enter_timed(ArSessionState::SessionInitializing, setup_.initialising_frames);
 }
 
+void SimulatedArSession::start_session() {
+    if (state_ != ArSessionState::Ready) return;
+    found_ = ArSessionState::SessionInitializing;
+    enter_timed(ArSessionState::SessionInitializing, setup_.initialising_frames);
+}
+
 void SimulatedArSession::advance_frame(long long frame) {
     if (frame > frame_) frame_ = frame;
     if (check_done_ && frame_ >= *check_done_) finish_check();

@@ -49,6 +49,7 @@ public:
     void install_provider() override;
     bool installing_provider() const override { return install_done_.has_value(); }
     void reset() override;
+    void start_session() override;
     const std::vector<ArPlane>& planes() const override { return planes_; }
 
     // The surfaces the camera can see, as the scenario sets them. The session finds

@@ -110,3 +110,22 @@ TEST(ARRaycastManager, CastsFromTheMainCameraAgainstTheFoundPlanes) {
 
 }  // namespace
 }  // namespace lbar
+
+namespace lbar {
+namespace {
+
+TEST(ARSession, ASceneSessionStartsOnceTheDeviceIsFoundReady) {
+    testing::EngineFixture f;
+    f.device.simulated_ar().configure(SimulatedArSetup{ArSessionState::Ready, 1, true, 3, 3, 2});
+    f.engine->create_object("AR Session").add_component<ARSessionControl>();
+    f.frames(3);
+    EXPECT_EQ(f.device.simulated_ar().state(), ArSessionState::None) << "no check yet: nothing starts";
+    f.device.simulated_ar().check_availability();
+    f.frames(2);
+    EXPECT_EQ(f.device.simulated_ar().state(), ArSessionState::SessionInitializing);
+    f.frames(2);
+    EXPECT_EQ(f.device.simulated_ar().state(), ArSessionState::SessionTracking);
+}
+
+}  // namespace
+}  // namespace lbar
