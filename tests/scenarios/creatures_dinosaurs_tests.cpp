@@ -188,6 +188,7 @@ TEST(CreaturesDinosaurs, AScriptsRunMovesItAheadAndAnAttackEndsItsRandomAnimatio
     const auto r = run_in(ws, scenario("creatures_dinosaurs_run.json"));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
+    EXPECT_EQ(r.scene_names(), (std::vector<std::string>{"Start", "CreaturesTest"}));
     const auto at = r.probes("Velociraptor");
     ASSERT_EQ(at.size(), 2u);
     const auto& a = at[0]["value"]["position"];
