@@ -207,7 +207,7 @@ Routine RandomAnimator::PlayRandomly() {
         Random& rng = engine().random();
         co_await WaitSeconds{static_cast<double>(rng.range(4, 7))};
         Animator& a = own_animator();
-        a.SetInteger("AnimateIndex", engine().random().range(0, NumberOfAnimations));
+        a.SetInteger("AnimateIndex", rng.range(0, NumberOfAnimations));
         a.SetTrigger("Animate");
     }
 }

@@ -54,7 +54,7 @@ struct DinoScene {
     AudioSource* voice = nullptr;
 
     // `setup` sets the animator's fields before the creature wakes.
-    explicit DinoScene(const std::string& species = "Stegosaurus", Vec3 position = {0, 0, 5},
+    explicit DinoScene(const std::string& kind = "Stegosaurus", Vec3 position = {0, 0, 5},
                        const std::function<void(RandomAnimator&)>& setup = {}) {
         fs::create_directories(root / "scenes");
         fs::create_directories(root / "resources" / "animation");
@@ -86,7 +86,7 @@ struct DinoScene {
         ra->Dino1 = "growl1";
         ra->Dino2 = "growl2";
         ra->Dino3 = "growl3";
-        ra->SpotterCharacterName = species;
+        ra->SpotterCharacterName = kind;
         ra->originalPosition = position;
         if (setup) setup(*ra);
         dino->set_active(true);
@@ -185,17 +185,14 @@ TEST(RandomAnimator, TheStartOperationsMakeTheModesExclusiveAndAZeroSpeedKeepsTh
         {"StartWalking", Value(0.0), true, false, false, 1, 3},
         {"StartWalking", Value(2.5), true, false, false, 2.5f, 3},
         {"StartAttack", Value(), false, false, true, 1, 3},
-        {"StopRun", Value(), false, false, false, 1, 3},
-        {"StopWalking", Value(), false, false, false, 1, 3},
-        {"EndAttack", Value(), false, false, false, 1, 3},
+        {"StopRun", Value(), true, false, true, 1, 3},
+        {"StopWalking", Value(), false, true, true, 1, 3},
+        {"EndAttack", Value(), true, true, false, 1, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.op);
         DinoScene s;
         s.ra->walk = s.ra->run = s.ra->attack = true;
-        if (std::string(c.op).starts_with("Stop") || std::string(c.op) == "EndAttack") {
-            s.ra->walk = s.ra->run = s.ra->attack = false;
-        }
         ASSERT_EQ(s.f->engine->send_message(*s.dino, c.op, c.argument), 1);
         EXPECT_EQ(s.ra->walk, c.walk);
         EXPECT_EQ(s.ra->run, c.run);
@@ -238,14 +235,14 @@ TEST(RandomAnimator, EachMovementFlagThatIsOnMovesTheCreatureForwardAtItsSpeed) 
 
 TEST(RandomAnimator, ARestingCreatureFacesItsPointEveryFrameExceptThePteranodonAndTheTyrannosaur) {
     struct Case {
-        const char* species;
+        const char* kind;
         bool turns;
     };
     const Case cases[] = {{"Stegosaurus", true}, {"Velociraptor", true}, {"Pteranodon", false}, {"Tyrannosaurus Rex", false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.species);
+        SCOPED_TRACE(c.kind);
         // Straight above the camera, so that a velociraptor stays where it is.
-        DinoScene s(c.species, {0, 0, 0}, [](RandomAnimator& r) { r.originalPosition = {5, 3, 0}; });
+        DinoScene s(c.kind, {0, 0, 0}, [](RandomAnimator& r) { r.originalPosition = {5, 3, 0}; });
         for (int frame = 0; frame < 3; ++frame) {
             s.dino->set_euler_angles({0, 200, 0});
             s.f->frames(1);
@@ -273,7 +270,7 @@ TEST(RandomAnimator, ARestingCreatureFacesItsPointEveryFrameExceptThePteranodonA
 
 TEST(RandomAnimator, AVelociraptorIsPutBackFromTheCameraUnlessItStandsStraightAboveOrBelowIt) {
     struct Case {
-        const char* species;
+        const char* kind;
         Vec3 from, to;
     };
     const float d = 5.8f / std::sqrt(2.0f);
@@ -285,13 +282,13 @@ TEST(RandomAnimator, AVelociraptorIsPutBackFromTheCameraUnlessItStandsStraightAb
         {"Stegosaurus", {0, 0, 2}, {0, 0, 2}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.species) + " from " + std::to_string(c.from.x) + "," + std::to_string(c.from.y));
-        DinoScene s(c.species, c.from, [](RandomAnimator& r) { r.NumberOfAnimations = 1; });
+        SCOPED_TRACE(std::string(c.kind) + " from " + std::to_string(c.from.x) + "," + std::to_string(c.from.y));
+        DinoScene s(c.kind, c.from, [](RandomAnimator& r) { r.NumberOfAnimations = 1; });
         s.f->frames(1);
         EXPECT_NEAR(s.dino->position().x, c.to.x, 1e-4);
         EXPECT_NEAR(s.dino->position().y, c.to.y, 1e-4);
         EXPECT_NEAR(s.dino->position().z, c.to.z, 1e-4);
-        EXPECT_EQ(s.f->logged(LogLevel::Info, "INIT Velociraptor!"), std::string(c.species) == "Velociraptor");
+        EXPECT_EQ(s.f->logged(LogLevel::Info, "INIT Velociraptor!"), std::string(c.kind) == "Velociraptor");
     }
 }
 

@@ -32,10 +32,10 @@ struct Heard {
 
 std::map<std::string, std::vector<Heard>> expected_sounds() {
     std::map<std::string, std::vector<Heard>> table;
-    struct Species {
+    struct Creature {
         std::string name, breath, step, swallow, bite, sniff, attack, growl1, growl2, growl3;
     };
-    const Species species[] = {
+    const Creature creatures[] = {
         {"Velociraptor", "raptor_breath", "raptor_step", "raptor_swallow", "raptor_bite", "raptor_sniff", "raptor_attack",
          "raptor_growl1", "raptor_growl2", "raptor_screech"},
         {"TyrannosaurusRex", "trex_breath", "trex_step", "trex_swallow", "trex_bite", "trex_sniff", "trex_attack",
@@ -43,7 +43,7 @@ std::map<std::string, std::vector<Heard>> expected_sounds() {
         {"Pteranodon", "", "ptera_step", "ptera_gulp", "ptera_snap", "ptera_sniff", "ptera_attack", "ptera_cry1",
          "ptera_cry2", "ptera_shriek"},
     };
-    for (const auto& s : species) {
+    for (const auto& s : creatures) {
         const std::string body = s.name + "Body";
         const std::string voice = s.name + "Voice";
         if (!s.breath.empty()) table[s.breath] = {{body, 0.75f, 1.25f, 0.25f, 0.25f}};
@@ -66,7 +66,7 @@ bool is_dinosaur(const std::string& object) {
 }
 
 // "VelociraptorVoice" -> "Velociraptor".
-std::string species_of(const std::string& object) {
+std::string creature_of(const std::string& object) {
     for (const char* part : {"Body", "Voice"})
         if (object.ends_with(part)) return object.substr(0, object.size() - std::string(part).size());
     return object;
@@ -85,7 +85,7 @@ TEST(CreaturesDinosaurs, EachStateEnteredPlaysItsSoundsWithPitchesAndVolumesInRa
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
     const auto table = expected_sounds();
-    std::map<std::string, std::set<std::string>> clips_by_species;
+    std::map<std::string, std::set<std::string>> clips_by_creature;
     for (const auto& e : r.of_type("sound")) {
         const std::string object = e["object"];
         if (!is_dinosaur(object)) continue;
@@ -99,11 +99,11 @@ TEST(CreaturesDinosaurs, EachStateEnteredPlaysItsSoundsWithPitchesAndVolumesInRa
             fits = fits || (h.object == object && pitch >= h.pitch_min && pitch <= h.pitch_max &&
                             volume >= h.volume_min - 1e-6f && volume <= h.volume_max + 1e-6f);
         EXPECT_TRUE(fits);
-        clips_by_species[species_of(object)].insert(clip);
+        clips_by_creature[creature_of(object)].insert(clip);
     }
-    for (const char* species : {"Velociraptor", "TyrannosaurusRex", "Pteranodon"}) {
-        SCOPED_TRACE(species);
-        EXPECT_GE(clips_by_species[species].size(), 3u) << "a minute of random animations, each with its sounds";
+    for (const char* creature : {"Velociraptor", "TyrannosaurusRex", "Pteranodon"}) {
+        SCOPED_TRACE(creature);
+        EXPECT_GE(clips_by_creature[creature].size(), 3u) << "a minute of random animations, each with its sounds";
     }
     // The pteranodon has no resting clip: resting is quiet, not a warning.
     for (const auto& w : r.log_texts("warning")) EXPECT_EQ(w.find("Pteranodon"), std::string::npos) << w;
