@@ -1,0 +1,11 @@
+#include "creatures/register_creature_types.h"
+
+#include "creatures/cassowary_character.h"
+
+namespace lbar::creatures {
+
+void register_creature_types(TypeRegistry& types) {
+    register_cassowary_types(types);
+}
+
+}  // namespace lbar::creatures
