@@ -1,5 +1,8 @@
 #pragma once
-#include "platform/registry.h"
+// The creature behaviours' component types, in one list.
+namespace lbar {
+class TypeRegistry;
+}
 
 namespace lbar::creatures {
 

@@ -434,4 +434,24 @@ std::optional<int> Culture::parse_int(std::string_view text) const {
 std::string Culture::format(double v) const { return format_number(*this, v, 15); }
 std::string Culture::format(float v) const { return format_number(*this, v, 7); }
 
+std::string Culture::format_fixed(double v, int decimals) const {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "Infinity" : negative_sign + "Infinity";
+    // The largest double has 309 whole digits.
+    std::array<char, 400> buf{};
+    const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed,
+                                         std::clamp(decimals, 0, 30));
+    if (ec != std::errc()) return "NaN";  // cannot happen with this buffer size
+    std::string out;
+    for (const char* p = buf.data(); p != end; ++p) {
+        if (*p == '-')
+            out += negative_sign;
+        else if (*p == '.')
+            out += decimal_separator;
+        else
+            out += *p;
+    }
+    return out;
+}
+
 }  // namespace lbar

@@ -47,6 +47,10 @@ struct Culture {
     // no group separators, exponent form ("1E+20") for very large or small values.
     std::string format(double v) const;
     std::string format(float v) const;
+    // Fixed-point text with exactly `decimals` digits (0 to 30) after this culture's
+    // decimal separator, rounded from the value's exact binary value: 2.5 -> "2.50",
+    // -0.001 -> "-0.00". The invariant culture writes a point in every locale.
+    std::string format_fixed(double v, int decimals) const;
 };
 
 }  // namespace lbar

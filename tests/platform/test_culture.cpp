@@ -316,3 +316,37 @@ TEST(CultureWholeNumbers, OnlySignAndDigitsWithinAThirtyTwoBitInteger) {
 
 }  // namespace
 }  // namespace lbar
+
+namespace lbar {
+namespace {
+
+TEST(CultureFixed, ExactlyTheDigitsAskedForWithTheCulturesSeparator) {
+    struct Case {
+        const char* locale;
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"en-US", 2.5, 2, "2.50"},
+        {"en-US", 10.004999, 2, "10.00"},
+        {"en-US", 10.005001, 2, "10.01"},
+        {"en-US", -3.14159, 2, "-3.14"},
+        {"en-US", -0.001, 2, "-0.00"},
+        {"en-US", 1234567.891, 2, "1234567.89"},
+        {"en-US", 7.0, 0, "7"},
+        {"de-DE", 12.5, 2, "12,50"},
+        {"de-DE", -1.0, 3, "-1,000"},
+        {"invariant", 12.5, 2, "12.50"},
+        {"en-US", std::numeric_limits<double>::infinity(), 2, "Infinity"},
+        {"en-US", std::numeric_limits<double>::quiet_NaN(), 2, "NaN"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Culture::from_name(c.locale).format_fixed(c.value, c.decimals), c.text) << c.locale << " " << c.value;
+    // A float's exact value decides, not its shortest text.
+    EXPECT_EQ(Culture::invariant().format_fixed(0.1f, 2), "0.10");
+    EXPECT_EQ(Culture::invariant().format_fixed(2.675f, 2), "2.67") << "2.675f is 2.67499995...";
+}
+
+}  // namespace
+}  // namespace lbar

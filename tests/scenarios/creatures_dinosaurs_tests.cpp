@@ -112,7 +112,7 @@ TEST(CreaturesDinosaurs, EachStateEnteredPlaysItsSoundsWithPitchesAndVolumesInRa
     std::size_t attack_line = r.events.size();
     for (std::size_t i = 0; i < r.events.size(); ++i)
         if (r.events[i]["type"] == "log" && r.events[i]["text"] == "Callign PlaySound") attack_line = i;
-    ASSERT_LT(attack_line + 3, r.events.size()) << "the seed gives the velociraptor an attack";
+    ASSERT_LT(attack_line + 3, r.events.size()) << "the scenario makes the velociraptor pounce";
     std::vector<std::string> after;
     for (std::size_t i = attack_line + 1; i <= attack_line + 3; ++i) {
         EXPECT_EQ(r.events[i]["frame"], r.events[attack_line]["frame"]);
