@@ -1,5 +1,7 @@
 #include "spotter/image_tracking.h"
 
+#include <vector>
+
 #include "platform/ar/ar_components.h"
 #include "platform/engine.h"
 #include "platform/number_text.h"
@@ -59,6 +61,8 @@ void ImageTracking::OnTrackedImagesChanged(const ARTrackedImagesChangedEventArgs
             game->UpdateCurrentMarker(*image);
             const GameObject& pose = image->game_object();
             if (game->GetAttachToMarker()) {
+                // An anchored copy that something else destroyed is made again.
+                std::erase_if(game->PlacedPrefabList, [](const ObjectRef& placed) { return !placed; });
                 if (game->PlacedPrefabList.empty()) {
                     if (GameObject* copy = engine().instantiate(game->GetPlaceableObject())) {
                         copy->set_position(pose.position());

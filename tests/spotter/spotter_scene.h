@@ -4,7 +4,8 @@
 // screen, image tracking, tap-to-place and three markers:
 //   kiwi: placed by tapping, up to 3 "Bug"s, with a pop sound and effect;
 //   tui:  anchored on its image ("Bird"), cleared when tracking is lost, no sound;
-//   weta: placed by tapping, one "Bug".
+//   weta: placed by tapping, one "Bug";
+// and an object with the markers' tag but no record.
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ inline const char* const kSpotterScene = R"({"objects": [
   {"name": "ActivationPop_weta", "tag": "Respawn", "components": [
     {"type": "LocationMarkerManager", "fields": {"ActivationMarkerName": "weta", "CharacterName": "Weta",
       "PlaceableObject": "Bug", "PlacementInstruction": "Tap to place a weta"}}]},
+  {"name": "Spawn point", "tag": "Respawn"},
   {"name": "Indicator", "active": false},
   {"name": "Placer", "components": [{"type": "ARTapToPlaceObject", "fields": {
     "PlacementIndicator": "Indicator", "PlacingText": "Canvas/PlacingText", "takePhotoExtinction": "Photo"}}]}

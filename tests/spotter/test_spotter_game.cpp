@@ -222,6 +222,17 @@ TEST(SpotterGame, AnAnchoredObjectFollowsItsImageAndALimitedReportOfAnyImageClea
     EXPECT_EQ(s.game().current_image_name(), "tui");
 }
 
+TEST(SpotterGame, AnAnchoredCopyDestroyedElsewhereIsMadeAgainAtTheNextReport) {
+    SpotterScene s;
+    s.find("tui");
+    ASSERT_EQ(s.tops("Bird").size(), 1u);
+    s.f.engine->destroy_immediate(*s.tops("Bird")[0]);
+    s.f.frames(1);
+    EXPECT_EQ(s.tops("Bird").size(), 1u);
+    EXPECT_EQ(s.game().PlacedPrefabList.size(), 1u);
+    EXPECT_EQ(s.game().PlacedPrefabList[0].get(), s.tops("Bird")[0]);
+}
+
 TEST(SpotterGame, ATapMarkersCopiesStayWhenAnImageIsOnlyLimited) {
     SpotterScene s;
     s.find("kiwi");
