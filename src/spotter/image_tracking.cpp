@@ -1,14 +1,90 @@
 #include "spotter/image_tracking.h"
 
+#include <vector>
+
 #include "platform/ar/ar_components.h"
 #include "platform/engine.h"
+#include "platform/number_text.h"
+#include "platform/ui/widgets.h"
 #include "spotter/spotter_game_system.h"
 
 namespace lbar::spotter {
 
-void ImageTracking::awake() {}
-void ImageTracking::update() {}
-void ImageTracking::on_destroy() {}
-void ImageTracking::OnTrackedImagesChanged(const ARTrackedImagesChangedEventArgs&) {}
+namespace {
+
+Text* text_of(const ObjectRef& ref) {
+    GameObject* o = ref.get();
+    return o ? o->get_component<Text>() : nullptr;
+}
+
+}  // namespace
+
+void ImageTracking::awake() {
+    auto* manager = engine().find_object_of_type<ARTrackedImageManager>();
+    if (!manager) {
+        log().warning("ImageTracking: no ARTrackedImageManager in the scene: tracked images are not followed");
+        return;
+    }
+    trackedImageManager = manager->game_object().ref();
+    // The manager calls only while this component is active and enabled, and forgets
+    // it when it is destroyed.
+    manager->subscribe(*this, [this](const ARTrackedImagesChangedEventArgs& args) { OnTrackedImagesChanged(args); });
+}
+
+void ImageTracking::on_destroy() {
+    if (GameObject* o = trackedImageManager.get())
+        if (auto* manager = o->get_component<ARTrackedImageManager>()) manager->unsubscribe(*this);
+}
+
+void ImageTracking::update() {
+    TrackingTimoutTimer += static_cast<float>(engine().time().delta_time);
+    if (TrackingTimoutTimer > TrackingTimout)
+        if (Text* line = text_of(debugText)) line->text = "tracking timed out";
+}
+
+void ImageTracking::OnTrackedImagesChanged(const ARTrackedImagesChangedEventArgs& eventArgs) {
+    std::string tracked = "none";
+    // Images only added are left for the next report, which lists them as updated.
+    for (ARTrackedImage* image : eventArgs.updated) {
+        if (!image || image->destroyed()) continue;
+        SpotterGameSystem* game = SpotterGameSystem::Instance(engine());
+        if (image->trackingState == ArTrackingState::Tracking) {
+            TrackingTimoutTimer = 0;
+            tracked = image->referenceImageName;
+            if (!game) {
+                // Said once per image, not once a frame while it stays in view.
+                if (trackedMarkerName != tracked)
+                    log().error("ImageTracking: no active SpotterGameSystem in the scene: the image \"" + tracked +
+                                "\" selects nothing");
+                continue;
+            }
+            game->UpdateCurrentMarker(*image);
+            const GameObject& pose = image->game_object();
+            if (game->GetAttachToMarker()) {
+                // An anchored copy that something else destroyed is made again.
+                std::erase_if(game->PlacedPrefabList, [](const ObjectRef& placed) { return !placed; });
+                if (game->PlacedPrefabList.empty()) {
+                    if (GameObject* copy = engine().instantiate(game->GetPlaceableObject())) {
+                        copy->set_position(pose.position());
+                        copy->set_rotation(pose.rotation());
+                        game->PlacedPrefabList.push_back(copy->ref());
+                    }
+                } else if (GameObject* first = game->PlacedPrefabList.front().get()) {
+                    first->set_position(pose.position());
+                    first->set_rotation(pose.rotation());
+                }
+            }
+            if (Text* line = text_of(debugText)) {
+                const Vec3 p = pose.position();
+                line->text = "Tracked item = " + tracked + "\nTracked Position = X: " + number_text(p.x) +
+                             ", Y: " + number_text(p.y) + ", Z: " + number_text(p.z);
+            }
+        } else if (game && game->IsMarkerFound() && game->GetAttachToMarker() && game->GetClearWhenTrackingLost()) {
+            // Any image that drops out of full tracking clears, not only the current one.
+            game->DestroyPlacedObjects();
+        }
+    }
+    trackedMarkerName = tracked;
+}
 
 }  // namespace lbar::spotter

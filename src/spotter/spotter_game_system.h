@@ -63,6 +63,12 @@ public:
     LocationMarkerManager* current_marker() const;
     // The current image's reference-image name; empty when no marker is found.
     std::string current_image_name() const;
+
+private:
+    // Class-wide, as a weak handle: it never keeps an instance alive, and one of
+    // another engine (tests run several in a process) is never handed out.
+    static ObjectRef _instance;
+    void reset_session();
 };
 
 }  // namespace lbar::spotter

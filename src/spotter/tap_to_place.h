@@ -26,6 +26,10 @@ public:
     void PlaceObject();
     void updateUIText();
     void showFunFactButton(bool show);
+
+private:
+    // The missing camera is logged when it goes missing, not once a frame.
+    bool camera_missing_ = false;
 };
 
 // The simpler form: one object, placed once, with a start canvas that waits for AR
