@@ -113,7 +113,7 @@ CREATURES = {"Kiwi": kiwi, "Tui": tui, "Weta": weta}
 # One record per printed picture. The placing line is the instruction followed by
 # "(placed/limit)" when more than one may be placed, hence the trailing spaces.
 MARKERS = [
-    dict(image="kiwi", template="Kiwi", name="Kiwi", limit=1, anchored=False,
+    dict(image="kiwi", template="Kiwi", name="Kiwi", limit=1, anchored=False, height=0.23, pop_scale=1.0,
          instruction="Aim at the floor and tap to put the kiwi down ",
          photo_title="Kiwi", photo_subject="A kiwi out foraging",
          photo_text="The kiwi comes out at night to hunt for worms and grubs.",
@@ -121,7 +121,7 @@ MARKERS = [
          fact="The kiwi is the only bird with its nostrils at the tip of its beak. It sniffs out worms and "
               "grubs under the leaf litter at night, and it cannot fly.",
          sound="kiwi_call", effect="feathers"),
-    dict(image="tui", template="Tui", name="Tūī", limit=3, anchored=False,
+    dict(image="tui", template="Tui", name="Tūī", limit=3, anchored=False, height=0.26, pop_scale=1.0,
          instruction="Aim at the floor and tap to place a tūī ",
          photo_title="Tūī", photo_subject="Tūī singing together",
          photo_text="Tūī sing from the treetops all year round.",
@@ -129,7 +129,7 @@ MARKERS = [
          fact="A tūī has two voice boxes, so it can sing two notes at the same time. It copies other birds, "
               "and even people. Look for the white tufts of feathers at its throat.",
          sound="tui_song", effect="sparkles"),
-    dict(image="weta", template="Weta", name="Wētā", limit=1, anchored=True,
+    dict(image="weta", template="Weta", name="Wētā", limit=1, anchored=True, height=0.12, pop_scale=1.8,
          instruction="Keep the picture in view: the wētā sits on it ",
          photo_title="Wētā", photo_subject="A giant wētā on its picture",
          photo_text="Giant wētā live only in New Zealand.",
@@ -142,13 +142,15 @@ MARKERS = [
 
 def activation_object(m):
     """The object a picture pops up: its record, its sound and effect, and the creature
-    with its name above it. It pops at the camera's front point, turned to face a
-    player who looks north; the label reads from the camera's side."""
+    with its name above it. It pops at the camera's front point; the creature stands
+    a little above that point, so that it does not hide the spot where taps place,
+    turned to face a player who looks north; the label reads from the camera's side."""
+    lift, height = 0.2, m["height"] * m["pop_scale"]
     label = obj("Label", [
         comp("RectTransform", sizeDelta=[500, 90]),
         comp("Canvas", renderMode="WorldSpace", pixelsPerUnit=2, sortingOrder=10),
         comp("Text", text=m["name"] + " found!", fontSize=60, color=[1, 0.93, 0.4, 1], alignment="MiddleCenter"),
-    ], position=[0, 0.42, 0], scale=[0.001, 0.001, 0.001])
+    ], position=[0, round(lift + height + 0.08, 3), 0], scale=[0.001, 0.001, 0.001])
     record = comp("LocationMarkerManager", ActivationMarkerName=m["image"], AttachToMarker=m["anchored"],
                   ClearWhenTrackingLost=m["anchored"], CharacterName=m["name"],
                   PlaceableObject="spotter/" + m["template"], MaxSpawnable=m["limit"],
@@ -160,8 +162,8 @@ def activation_object(m):
         comp("AudioSource", clip=m["sound"]),
         comp("ParticleSystem", effect=m["effect"]),
     ], [
-        {"template": "spotter/" + m["template"], "name": "Model", "rotation": [0, 180, 0],
-         "scale": [1.3, 1.3, 1.3]},
+        {"template": "spotter/" + m["template"], "name": "Model", "position": [0, lift, 0], "rotation": [0, 180, 0],
+         "scale": [m["pop_scale"]] * 3},
         label,
     ], tag="Respawn", position=OUT_OF_SIGHT)
 
@@ -237,15 +239,27 @@ def photo_canvas():
                [(PHOTO, "ShareImage")], active=False),
         button("FunFactButton", "Fun fact", rect((0.5, 0), pos=(330, 170), size=(260, 140)), [0.2, 0.6, 0.3, 1],
                [(GAME, "ShowFunFact")], active=False),
-    ] + photo_card(PHOTO, "Photo", (0, 180), size=(700, 820), fades=True), active=False)
+    ] + spotter_photo_card(), active=False)
+
+
+def spotter_photo_card():
+    """The quest's photo card, made taller: its details line carries the whole fun fact."""
+    card, pose = photo_card(PHOTO, "Photo", (0, 260), size=(700, 1060), fades=True)
+    layout = {"PhotoTitle": (300, 56, 40), "PhotoDetails": (165, 200, 27), "PhotoRating": (30, 36, 30)}
+    for child in card["children"]:
+        if child["name"] in layout:
+            y, height, font = layout[child["name"]]
+            child["components"][0]["fields"].update(anchoredPosition=[0, y], sizeDelta=[-60, height])
+            child["components"][1]["fields"]["fontSize"] = font
+    return [card, pose]
 
 
 def fun_fact_panel():
     return obj(FUN_FACT, [comp("Canvas", sortingOrder=3)], [
         image("Shade", [0, 0, 0, 0.6], rect(**FILL), raycast=True),
         image("Card", [0.98, 0.96, 0.88, 1], rect(pos=(0, 80), size=(900, 1000))),
-        text("Title", "", 60, rect(pos=(0, 470), size=(800, 140)), [0.1, 0.3, 0.15, 1]),
-        text("Text", "", 42, rect(pos=(0, 80), size=(780, 600)), INK, align="UpperCenter"),
+        text("Title", "", 52, rect(pos=(0, 470), size=(800, 140)), [0.1, 0.3, 0.15, 1]),
+        text("Text", "", 42, rect(pos=(0, 40), size=(780, 600)), INK, align="UpperCenter"),
         button("ContinueButton", "Find the next one", rect(pos=(0, -300), size=(560, 150)), [0.2, 0.6, 0.3, 1],
                [(GAME, "ContinueToNextMarker")]),
     ], active=False)

@@ -277,15 +277,15 @@ TEST(Spotter, TheWetaSitsOnItsPictureFollowsItAndGoesWhenAPictureIsSeenOnlyInPar
     expect_clean(r);
     EXPECT_TRUE(r.error_texts().empty()) << ::testing::PrintToString(r.error_texts());
 
-    EXPECT_NEAR(distance(probe(r, "Weta", 0)["position"], Json::parse("[0, 0, 1.5]")), 0, 1e-4);
+    EXPECT_NEAR(distance(probe(r, "Weta", 0)["position"], Json::parse("[0, 0.75, 1.5]")), 0, 1e-4);
     const Json moved = probe(r, "Weta", 1);
-    EXPECT_NEAR(distance(moved["position"], Json::parse("[0.2, 0, 1.25]")), 0, 1e-4) << "it follows the picture";
+    EXPECT_NEAR(distance(moved["position"], Json::parse("[0.2, 0.75, 1.25]")), 0, 1e-4) << "it follows the picture";
     EXPECT_NEAR(moved["rotation"][1].get<double>(), 45, 1e-2);
     EXPECT_EQ(count_named(probe(r, "@scene", 0)["objects"], "Weta"), 1) << "no second copy, and the tap placed none";
     EXPECT_EQ(probe(r, "PlacementIndicator")["active"], false) << "no ring for a creature that sits on its picture";
     EXPECT_EQ(probe(r, "Canvas/PlacingText")["active"], false);
     EXPECT_EQ(probe(r, "PhotoCanvas")["active"], true) << "nothing to place: the photo can be taken";
-    EXPECT_EQ(text_of(r, "Canvas/DebugText", 0), "Tracked item = weta\nTracked Position = X: 0.2, Y: 0, Z: 1.25");
+    EXPECT_EQ(text_of(r, "Canvas/DebugText", 0), "Tracked item = weta\nTracked Position = X: 0.2, Y: 0.75, Z: 1.25");
 
     // The tūī picture seen only in part clears the weta; once it is gone the weta is back.
     EXPECT_EQ(count_named(probe(r, "@scene", 1)["objects"], "Weta"), 0);
