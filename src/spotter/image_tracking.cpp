@@ -4,7 +4,7 @@
 
 #include "platform/ar/ar_components.h"
 #include "platform/engine.h"
-#include "platform/number_text.h"
+#include "platform/culture.h"
 #include "platform/ui/widgets.h"
 #include "spotter/spotter_game_system.h"
 
@@ -76,8 +76,10 @@ void ImageTracking::OnTrackedImagesChanged(const ARTrackedImagesChangedEventArgs
             }
             if (Text* line = text_of(debugText)) {
                 const Vec3 p = pose.position();
-                line->text = "Tracked item = " + tracked + "\nTracked Position = X: " + number_text(p.x) +
-                             ", Y: " + number_text(p.y) + ", Z: " + number_text(p.z);
+                // The default text of a number, as the device's culture writes it.
+                const Culture& c = engine().culture();
+                line->text = "Tracked item = " + tracked + "\nTracked Position = X: " + c.format(p.x) +
+                             ", Y: " + c.format(p.y) + ", Z: " + c.format(p.z);
             }
         } else if (game && game->IsMarkerFound() && game->GetAttachToMarker() && game->GetClearWhenTrackingLost()) {
             // Any image that drops out of full tracking clears, not only the current one.

@@ -247,13 +247,18 @@ TEST(SpotterGame, TheDiagnosticLineShowsTheTrackedImageAndTimesOutWhileTheMarker
     SpotterScene s;
     s.show("kiwi", ArTrackingState::Tracking, {0.25f, -1, 1.5f});
     s.f.frames(2);
-    EXPECT_EQ(s.text("Canvas/Debug"), "Tracked item = kiwi\nTracked Position = X: 0.25, Y: -1.0, Z: 1.5");
+    EXPECT_EQ(s.text("Canvas/Debug"), "Tracked item = kiwi\nTracked Position = X: 0.25, Y: -1, Z: 1.5");
     s.show("kiwi", ArTrackingState::Limited, {0.25f, -1, 1.5f});
     s.f.frames(30);  // half a second
-    EXPECT_EQ(s.text("Canvas/Debug"), "Tracked item = kiwi\nTracked Position = X: 0.25, Y: -1.0, Z: 1.5");
+    EXPECT_EQ(s.text("Canvas/Debug"), "Tracked item = kiwi\nTracked Position = X: 0.25, Y: -1, Z: 1.5");
     EXPECT_EQ(s.f.component<ImageTracking>("Tracking").trackedMarkerName, "none");
     s.f.frames(60);
     EXPECT_EQ(s.text("Canvas/Debug"), "tracking timed out");
+    // The numbers are written as the phone's culture writes them.
+    s.f.device.set_culture(Culture::from_name("de-DE"));
+    s.show("kiwi", ArTrackingState::Tracking, {0.25f, -1, 1.5f});
+    s.f.frames(2);
+    EXPECT_EQ(s.text("Canvas/Debug"), "Tracked item = kiwi\nTracked Position = X: 0,25, Y: -1, Z: 1,5");
     EXPECT_TRUE(s.game().IsMarkerFound());
     EXPECT_EQ(s.game().current_image_name(), "kiwi");
 }
