@@ -1,5 +1,6 @@
 #include "module.h"
 
+#include "creatures/register_creature_types.h"
 #include "geo/lbar_global_settings.h"
 #include "geo/register_geo_types.h"
 #include "photo/register_photo_types.h"
@@ -35,6 +36,7 @@ void register_module_types(TypeRegistry& types) {
     photo::register_photo_types(types);
     quest::register_quest_types(types);
     spotter::register_spotter_types(types);
+    creatures::register_creature_types(types);
 }
 
 std::vector<std::string> module_content_problems(const Content& content) {

@@ -1,0 +1,8 @@
+#pragma once
+#include "platform/registry.h"
+
+namespace lbar::creatures {
+
+void register_creature_types(TypeRegistry& types);
+
+}  // namespace lbar::creatures
