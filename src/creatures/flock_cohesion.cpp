@@ -16,8 +16,12 @@ namespace {
 struct NeighbourTest {
     float radius;
     float squared_bound;
-    explicit NeighbourTest(float r)
-        : radius(r), squared_bound(static_cast<float>(static_cast<double>(r) * r * (1 + 1e-6))) {}
+    explicit NeighbourTest(float r) : radius(r), squared_bound(bound_for(r)) {}
+    static float bound_for(float r) {
+        const double bound = static_cast<double>(r) * r * (1 + 1e-6);
+        return bound < std::numeric_limits<float>::max() ? static_cast<float>(bound)
+                                                          : std::numeric_limits<float>::infinity();
+    }
     bool operator()(const Vec3& offset) const {
         return glm::dot(offset, offset) < squared_bound && glm::length(offset) < radius;
     }
@@ -25,7 +29,6 @@ struct NeighbourTest {
 
 // Both passes decide through the test above and sum through this, so that the same
 // pairs give the same bits whichever pass found them.
-
 inline void add_pull(const Vec3& sum, std::size_t count, Vec3& velocity, const CohesionSettings& s) {
     const Vec3 centre_offset = sum / static_cast<float>(count);
     const float t = std::clamp(glm::length(centre_offset) * s.force / s.radius, 0.0f, 1.0f);
