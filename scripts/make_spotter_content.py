@@ -137,7 +137,26 @@ MARKERS = [
          fact="Giant wētā are among the heaviest insects in the world: one weighed 71 grams, more than a "
               "sparrow. A wētā hears with ears on its front legs.",
          sound="weta_chirp", effect="leaves"),
+    # A life-size bird that wanders about where it is put: it pops up small and is
+    # placed from the creatures' own template.
+    dict(image="cassowary", template="CassowaryModel", name="Cassowary", limit=1, anchored=False, height=1.9,
+         pop_scale=0.14, model="creatures/CassowaryModel", placed="creatures/Cassowary",
+         instruction="Aim at the ground and tap: the cassowary walks about where you put it ",
+         photo_title="Cassowary", photo_subject="A southern cassowary on the move",
+         photo_text="The cassowary lives in the rainforests of northern Australia and New Guinea.",
+         fact_title="A dinosaur's cousin",
+         fact="The southern cassowary stands up to 1.8 m tall and can run at 50 km/h. Its helmet, the casque, "
+              "may help it hear the deep booming calls of other cassowaries.",
+         sound="cassowary_boom", effect="dust"),
 ]
+
+
+def model_path(m):
+    return m.get("model", "spotter/" + m["template"])
+
+
+def placed_path(m):
+    return m.get("placed", "spotter/" + m["template"])
 
 
 def activation_object(m):
@@ -147,13 +166,13 @@ def activation_object(m):
     turned to face a player who looks north; the label reads from the camera's side."""
     lift, height = 0.2, m["height"] * m["pop_scale"]
     label = obj("Label", [
-        comp("RectTransform", sizeDelta=[500, 90]),
+        comp("RectTransform", sizeDelta=[720, 90]),
         comp("Canvas", renderMode="WorldSpace", pixelsPerUnit=2, sortingOrder=10),
         comp("Text", text=m["name"] + " found!", fontSize=60, color=[1, 0.93, 0.4, 1], alignment="MiddleCenter"),
     ], position=[0, round(lift + height + 0.08, 3), 0], scale=[0.001, 0.001, 0.001])
     record = comp("LocationMarkerManager", ActivationMarkerName=m["image"], AttachToMarker=m["anchored"],
                   ClearWhenTrackingLost=m["anchored"], CharacterName=m["name"],
-                  PlaceableObject="spotter/" + m["template"], MaxSpawnable=m["limit"],
+                  PlaceableObject=placed_path(m), MaxSpawnable=m["limit"],
                   PlacementInstruction=m["instruction"], PhotoSubject=m["photo_subject"],
                   PhotoTitle=m["photo_title"], PhotoText=m["photo_text"], FunFactTitle=m["fact_title"],
                   FunFact=m["fact"], InFrontOfCameraGameObject=IN_FRONT)
@@ -162,7 +181,7 @@ def activation_object(m):
         comp("AudioSource", clip=m["sound"]),
         comp("ParticleSystem", effect=m["effect"]),
     ], [
-        {"template": "spotter/" + m["template"], "name": "Model", "position": [0, lift, 0], "rotation": [0, 180, 0],
+        {"template": model_path(m), "name": "Model", "position": [0, lift, 0], "rotation": [0, 180, 0],
          "scale": [m["pop_scale"]] * 3},
         label,
     ], tag="Respawn", position=OUT_OF_SIGHT)

@@ -328,5 +328,22 @@ TEST(Spotter, TheFunFactStartsTheSessionAfreshAndContinueLetsTheSamePicturePopAg
     EXPECT_GE(messages.back()["time"].get<double>(), 5.0);
 }
 
+TEST(Spotter, ATapOnTheGroundPutsALifeSizeCassowaryThereThatWalksAboutOnItsOwn) {
+    Workspace ws;
+    const auto r = run_in(ws, scenario("spotter_cassowary.json"));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.error_texts().empty()) << ::testing::PrintToString(r.error_texts());
+    const Json placed = probe(r, "#CassowaryCharacter", 0);
+    EXPECT_EQ(placed["name"], "CassowaryGO");
+    // Placed where the middle of the screen meets the ground, a few metres ahead.
+    EXPECT_NEAR(placed["position"][1].get<double>(), 0, 1e-4);
+    EXPECT_GT(placed["position"][2].get<double>(), 3.0);
+    const Json later = probe(r, "#CassowaryCharacter", 1);
+    EXPECT_GT(distance(placed["position"], later["position"]), 0.5) << "it wanders from where it was put";
+    const Json game = probe(r, "#SpotterGameSystem:SpotterGameSystem");
+    EXPECT_EQ(game["PlacedPrefabList"], Json::parse(R"(["CassowaryGO"])"));
+    EXPECT_EQ(game["activityComplete"], true);
+}
+
 }  // namespace
 }  // namespace lbar::scenario_test
