@@ -1,8 +1,8 @@
 // Saving a photo: the central square of the screen captured and encoded to PNG, against
-// libpng at its default settings on the same pixels. The goal for our encoder is at most
-// a third of libpng's time at no more than 1.5 times its file size; the program checks
-// that both files decode to the captured pixels, then prints the ratios and whether the
-// goal is met.
+// libpng at its default settings on the same pixels. The goal for our capture and encode
+// is at least 5 times libpng's speed at no more than 1.5 times its file size, with the
+// same pixels; the program checks that both files decode to the captured pixels, then
+// prints the ratios and whether the goal is met.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -13,13 +13,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "bench_report.h"
 #include "platform/png.h"
 #include "platform/texture.h"
 
@@ -335,7 +333,7 @@ void BM_OursCaptureAndEncode(benchmark::State& state) {
     state.counters["png_bytes"] = static_cast<double>(bytes);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.capture.pixels().size()));
 }
-BENCHMARK(BM_OursCaptureAndEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OursCaptureAndEncode)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LibpngDefaultEncode(benchmark::State& state) {
     const Fixture& f = fixture();
@@ -350,34 +348,7 @@ void BM_LibpngDefaultEncode(benchmark::State& state) {
     state.counters["png_bytes"] = static_cast<double>(png.size());
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(f.capture.pixels().size()));
 }
-BENCHMARK(BM_LibpngDefaultEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Prints as usual and keeps each benchmark's time per iteration (the median when
-// repeated) for the comparison at the end.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    RecordingReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
-
-    std::map<std::string, double> real_time;
-    std::map<std::string, double> png_bytes;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.error_occurred) continue;
-            const bool aggregate = run.run_type == Run::RT_Aggregate;
-            if (aggregate && run.aggregate_name != "median") continue;
-            const std::string& name = run.run_name.function_name;
-            if (!aggregate && medians_.count(name)) continue;
-            if (aggregate) medians_[name] = true;
-            real_time[name] = run.GetAdjustedRealTime();
-            if (auto it = run.counters.find("png_bytes"); it != run.counters.end()) png_bytes[name] = it->second;
-        }
-    }
-
-private:
-    std::map<std::string, bool> medians_;
-};
+BENCHMARK(BM_LibpngDefaultEncode)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 bool same_pixels(const char* what, std::span<const std::uint8_t> got, int w, int h, const Texture& want) {
     const bool ok = w == want.width() && h == want.height() && got.size() == want.pixels().size() &&
@@ -425,21 +396,27 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     const bool check_ok = check_outputs();
 
-    RecordingReporter reporter;
+    lbar::bench::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto ours = reporter.real_time.find("BM_OursCaptureAndEncode");
-    const auto theirs = reporter.real_time.find("BM_LibpngDefaultEncode");
-    if (ours != reporter.real_time.end() && theirs != reporter.real_time.end() && theirs->second > 0) {
-        const double time_ratio = ours->second / theirs->second;
-        const double size_ratio = reporter.png_bytes["BM_OursCaptureAndEncode"] / reporter.png_bytes["BM_LibpngDefaultEncode"];
-        const bool time_ok = time_ratio <= 1.0 / 3.0;
-        const bool size_ok = size_ratio <= 1.5;
-        std::printf("\nOurs (capture + encode) / libpng default (encode only):\n");
-        std::printf("  time %.3f (goal <= 0.333): %s\n", time_ratio, time_ok ? "met" : "NOT met");
-        std::printf("  size %.3f (goal <= 1.500): %s\n", size_ratio, size_ok ? "met" : "NOT met");
-        std::printf("Goal %s\n", time_ok && size_ok ? "MET" : "NOT MET");
+    const auto* ours = reporter.find("BM_OursCaptureAndEncode");
+    const auto* theirs = reporter.find("BM_LibpngDefaultEncode");
+    if (ours && theirs && ours->seconds > 0) {
+        using lbar::bench::format_number;
+        using lbar::bench::format_seconds;
+        const double speedup = theirs->seconds / ours->seconds;
+        const double size_ratio = ours->counters.at("png_bytes") / theirs->counters.at("png_bytes");
+        const char* pixels = check_ok ? "same pixels" : "DIFFERENT pixels";
+        lbar::bench::print_figure({"photo_time", std::string("photo capture + PNG encode, 1080 x 1080: time (") + pixels + ")",
+                                   format_seconds(ours->seconds), "libpng's defaults (encode only)",
+                                   format_seconds(theirs->seconds), format_number(speedup, "x libpng's speed"),
+                                   ">= 5x, same pixels", check_ok && speedup >= 5});
+        lbar::bench::print_figure({"photo_bytes", std::string("photo capture + PNG encode, 1080 x 1080: bytes (") + pixels + ")",
+                                   format_number(ours->counters.at("png_bytes"), " bytes"), "libpng's defaults",
+                                   format_number(theirs->counters.at("png_bytes"), " bytes"),
+                                   format_number(size_ratio, "x libpng's bytes"), "<= 1.5x, same pixels",
+                                   check_ok && size_ratio <= 1.5});
     }
     return check_ok ? 0 : 1;
 }

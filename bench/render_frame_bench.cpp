@@ -1,34 +1,21 @@
 // One rendered 1080 x 2340 frame of the photo scene (camera picture, 3D content and
 // UI), against a plain clear-and-copy of a buffer of that size: the memory floor.
+// Prints the ratio of the two, measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
-#include "bench_world.h"
+#include "bench_report.h"
+#include "photo_scene.h"
 #include "platform/render/frame_renderer.h"
-#include "sim/runner.h"
 
 namespace {
 
 using namespace lbar;
 
-struct PhotoScene {
-    bench::BenchWorld world{sim::builtin_content_dir()};
-    Engine* engine = nullptr;
-
-    PhotoScene() {
-        CameraDevice back{"Back Camera", false, 1280, 720, 90, false, nullptr};
-        back.picture = std::make_shared<const Texture>(camera_test_pattern(1280, 720));
-        world.device.set_camera_devices({back});
-        engine = &world.start(true);
-        engine->activate_scene_now("A00VisitorCentreImageOverlay");
-        for (int i = 0; i < 10; ++i) engine->step();  // the camera feed delivers and is fitted
-    }
-};
-
 void BM_RenderPhotoSceneFrame(benchmark::State& state) {
-    PhotoScene scene;
+    bench::PhotoScene scene;
     FrameRenderer& renderer = scene.engine->renderer();
     renderer.render();  // fonts and textures are loaded once, outside the timing
     for (auto _ : state) {
@@ -37,7 +24,11 @@ void BM_RenderPhotoSceneFrame(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * 1080LL * 2340 * 4);
 }
-BENCHMARK(BM_RenderPhotoSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderPhotoSceneFrame)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_ClearAndCopyFloor(benchmark::State& state) {
     const std::size_t bytes = 1080ULL * 2340 * 4;
@@ -50,8 +41,27 @@ void BM_ClearAndCopyFloor(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
-BENCHMARK(BM_ClearAndCopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClearAndCopyFloor)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    bench::RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto frame = reporter.seconds("BM_RenderPhotoSceneFrame");
+    const auto floor = reporter.seconds("BM_ClearAndCopyFloor");
+    if (frame && floor) {
+        const double ratio = *frame / *floor;
+        bench::print_figure({"render_frame", "one rendered 1080 x 2340 photo-scene frame", bench::format_seconds(*frame),
+                             "clear-and-copy of the frame's bytes", bench::format_seconds(*floor),
+                             bench::format_number(ratio, "x the floor"), "<= 10x", ratio <= 10});
+    }
+    return 0;
+}
