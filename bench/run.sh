@@ -31,7 +31,7 @@ if ! command -v "$godot" >/dev/null 2>&1 && [ -z "${LBAR_GODOT:-}" ]; then
   fi
 fi
 godot_version="not installed"
-command -v "$godot" >/dev/null 2>&1 && godot_version="$("$godot" --version 2>/dev/null | tail -n 1)"
+command -v "$godot" >/dev/null 2>&1 && godot_version="$godot $("$godot" --version 2>/dev/null | tail -n 1 || true)"
 
 mkdir -p "$logs"
 # The benchmarks that state a figure first, then the others, which only print.
@@ -86,16 +86,16 @@ dirty=""
   echo "|---|---|---|---|---|---|---|"
   for name in "${figure_benches[@]}"; do
     [ -f "$logs/$name.txt" ] || continue
-    grep '^RESULT|' "$logs/$name.txt" | while IFS='|' read -r _ _ figure ours peer value ratio goal met; do
+    { grep '^RESULT|' "$logs/$name.txt" || true; } | while IFS='|' read -r _ _ figure ours peer value ratio goal met; do
       [ "$met" = "met" ] && met="met" || met="**not met**"
       echo "| $figure | $ours | $peer | $value | $ratio | $goal | $met |"
     done
-    grep '^SKIP|' "$logs/$name.txt" | while IFS='|' read -r _ _ figure why; do
+    { grep '^SKIP|' "$logs/$name.txt" || true; } | while IFS='|' read -r _ _ figure why; do
       echo "| $figure | | | | skipped: $why | | |"
     done
   done
   notes="$(for name in "${figure_benches[@]}"; do cat "$logs/$name.txt" 2>/dev/null; done |
-           sed -n 's/^INFO|/- /p; s/^WARNING: /- warning: /p')"
+           sed -n 's/^INFO|/- /p; s/^WARNING: /- warning: /p' || true)"
   if [ -n "$notes" ]; then
     echo
     echo "$notes"
