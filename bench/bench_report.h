@@ -60,17 +60,22 @@ private:
     std::map<std::string, Entry> entries_;
 };
 
-// A duration with a unit that keeps three significant digits readable.
+// A duration in the unit that keeps it between 1 and 1000, to three significant digits.
 inline std::string format_seconds(double s) {
+    const char* unit = "s";
+    double v = s;
+    if (s < 1e-6) {
+        unit = "ns";
+        v = s * 1e9;
+    } else if (s < 1e-3) {
+        unit = "us";
+        v = s * 1e6;
+    } else if (s < 1) {
+        unit = "ms";
+        v = s * 1e3;
+    }
     char buf[64];
-    if (s >= 1)
-        std::snprintf(buf, sizeof buf, "%.3g s", s);
-    else if (s >= 1e-3)
-        std::snprintf(buf, sizeof buf, "%.3g ms", s * 1e3);
-    else if (s >= 1e-6)
-        std::snprintf(buf, sizeof buf, "%.3g us", s * 1e6);
-    else
-        std::snprintf(buf, sizeof buf, "%.3g ns", s * 1e9);
+    std::snprintf(buf, sizeof buf, v < 10 ? "%.2f %s" : v < 100 ? "%.1f %s" : "%.0f %s", v, unit);
     return buf;
 }
 
