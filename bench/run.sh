@@ -34,6 +34,8 @@ godot_version="not installed"
 command -v "$godot" >/dev/null 2>&1 && godot_version="$godot $("$godot" --version 2>/dev/null | tail -n 1 || true)"
 
 mkdir -p "$logs"
+# Other work on the machine moves the times; the load is written beside them.
+load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 # The benchmarks that state a figure first, then the others, which only print.
 figure_benches=(scene_step_bench frame_step_bench render_frame_bench frame_dump_bench photo_encode_bench startup_bench)
 all_benches=("${figure_benches[@]}")
@@ -49,6 +51,8 @@ for name in "${all_benches[@]}"; do
     status=1
   fi
 done
+
+load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 # ---- bench/RESULTS.md
 field() { lscpu 2>/dev/null | sed -n "s/^$1:[[:space:]]*//p" | head -n 1; }
@@ -76,6 +80,7 @@ dirty=""
   echo "- OS: $os"
   echo "- Compiler: $compiler, Release (-O3)"
   echo "- Peer: $godot_version"
+  echo "- Load average (1, 5, 15 min): $load_before before the benchmarks, $load_after after"
   echo
   echo "## Figures"
   echo
