@@ -6,6 +6,7 @@
 #include "platform/png.h"
 #include "platform/render/background.h"
 #include "platform/render/render_components.h"
+#include "platform/render/row_bands.h"
 #include "platform/render/software_painter.h"
 #include "platform/ui/ui_system.h"
 
@@ -112,7 +113,7 @@ void FrameRenderer::draw_sprites() {
         if (item.canvas) {
             SpriteDraw d = world_canvas_quad(*item.canvas);
             if (d.size.x == 0 || d.size.y == 0) continue;  // scaled to nothing: not painted either
-            d.texture = canvas_pictures_.picture(canvases, *item.canvas, fonts(), sprites);
+            d.texture = canvas_pictures_.picture(canvases, *item.canvas, fonts(), sprites, &target_.bands());
             if (d.texture) draw_sprite(target_, view, d);
             continue;
         }
@@ -140,7 +141,7 @@ FontRenderer& FrameRenderer::fonts() {
 }
 
 void FrameRenderer::draw_ui(UiLayer layer) {
-    SoftwarePainter painter(target_.color(), fonts());
+    SoftwarePainter painter(target_.color(), fonts(), &target_.bands(), &pictures_);
     lbar::draw_ui(engine_, painter, [this](const ResourcePath& p) { return texture_resource(p); }, layer);
 }
 
