@@ -51,13 +51,14 @@ void FrameRenderer::render() {
 void FrameRenderer::draw_background() {
     const Camera* cam = Camera::main(engine_);
     if (!cam) {
-        target_.clear({0, 0, 0, 255});
+        target_.color().fill({0, 0, 0, 255});
         return;
     }
     if (cam->backgroundPicture) {
         draw_camera_picture(target_, *cam->backgroundPicture, cam->backgroundRotation, cam->backgroundMirrored);
     } else if (cam->clearFlags == "SolidColor") {
-        target_.clear(cam->backgroundColor.to32());
+        // Colour only: render() clears the depth once the background is down.
+        target_.color().fill(cam->backgroundColor.to32());
     } else {
         draw_synthetic_world(target_, cam->view());
     }
