@@ -2,28 +2,43 @@
 
 #include "platform/engine.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace lbar {
 
 Texture camera_test_pattern(int width, int height) {
     Texture t(width, height, TextureFormat::RGB24);
+    if (t.empty()) return t;
     static constexpr Color32 kBars[] = {{235, 235, 235, 255}, {235, 235, 16, 255}, {16, 235, 235, 255},
                                         {16, 235, 16, 255},   {235, 16, 235, 255}, {235, 16, 16, 255},
                                         {16, 16, 235, 255}};
     constexpr int kBarCount = static_cast<int>(std::size(kBars));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (y >= height / 3) {
-                t.set_pixel(x, y, kBars[std::min(kBarCount - 1, x * kBarCount / std::max(1, width))]);
-            } else {
-                // A grey ramp along the bottom third shows which way is left.
-                const auto v = static_cast<std::uint8_t>(255 * x / std::max(1, width - 1));
-                t.set_pixel(x, y, {v, v, v, 255});
-            }
-        }
+    // Three kinds of row, each made once and copied: colour bars, the grey ramp along the
+    // bottom third (it shows which way is left) and bars under the dark marker of the
+    // top-left corner (it shows which way is up).
+    const std::size_t stride = t.stride();
+    std::vector<std::uint8_t> bars(stride), ramp(stride);
+    for (int x = 0; x < width; ++x) {
+        const Color32 c = kBars[std::min(kBarCount - 1, x * kBarCount / std::max(1, width))];
+        const auto v = static_cast<std::uint8_t>(255 * x / std::max(1, width - 1));
+        const std::size_t i = static_cast<std::size_t>(x) * 3;
+        bars[i] = c.r, bars[i + 1] = c.g, bars[i + 2] = c.b;
+        ramp[i] = ramp[i + 1] = ramp[i + 2] = v;
     }
-    // A dark marker in the top-left corner shows which way is up.
-    for (int y = height - height / 8; y < height; ++y)
-        for (int x = 0; x < width / 8; ++x) t.set_pixel(x, y, {0, 0, 0, 255});
+    auto marked = [&](std::vector<std::uint8_t> row) {
+        std::fill_n(row.begin(), static_cast<std::size_t>(width / 8) * 3, std::uint8_t{0});
+        return row;
+    };
+    const std::vector<std::uint8_t> bars_marked = marked(bars), ramp_marked = marked(ramp);
+    const int marker_from = height - height / 8;
+    for (int y = 0; y < height; ++y) {
+        const bool lower = y < height / 3;
+        const bool marker = y >= marker_from;
+        const std::vector<std::uint8_t>& row = lower ? (marker ? ramp_marked : ramp) : (marker ? bars_marked : bars);
+        std::memcpy(t.row(y), row.data(), stride);
+    }
     return t;
 }
 

@@ -88,7 +88,7 @@ void draw_synthetic_world(RenderTarget& target, const CameraView& camera, const 
     const Rgb minor = rgb(style.grid_line), major = rgb(style.grid_line_major);
     const float haze_distance = std::max(style.haze_distance, 1e-3f);
 
-    for_row_bands(h, w, [&](int first_row, int end_row) {
+    target.bands().run(h, w, [&](int first_row, int end_row) {
         for (int y = first_row; y < end_row; ++y) {
             std::uint8_t* row = color.row(y);
             const Vec3 row_base = corner + step_y * static_cast<float>(y);
@@ -212,7 +212,7 @@ void draw_camera_picture(RenderTarget& target, const Texture& picture, int rotat
             }
         }
     };
-    for_row_bands(h, w, [&](int first_row, int end_row) {
+    target.bands().run(h, w, [&](int first_row, int end_row) {
         sampling::with_channels(picture, [&](auto channels) {
             if (sideways)
                 fill_rows(channels, std::true_type{}, first_row, end_row);

@@ -6,6 +6,7 @@
 #include "platform/png.h"
 #include "platform/render/background.h"
 #include "platform/render/render_components.h"
+#include "platform/render/row_bands.h"
 #include "platform/render/software_painter.h"
 #include "platform/ui/ui_system.h"
 
@@ -50,13 +51,14 @@ void FrameRenderer::render() {
 void FrameRenderer::draw_background() {
     const Camera* cam = Camera::main(engine_);
     if (!cam) {
-        target_.clear({0, 0, 0, 255});
+        target_.color().fill({0, 0, 0, 255});
         return;
     }
     if (cam->backgroundPicture) {
         draw_camera_picture(target_, *cam->backgroundPicture, cam->backgroundRotation, cam->backgroundMirrored);
     } else if (cam->clearFlags == "SolidColor") {
-        target_.clear(cam->backgroundColor.to32());
+        // Colour only: render() clears the depth once the background is down.
+        target_.color().fill(cam->backgroundColor.to32());
     } else {
         draw_synthetic_world(target_, cam->view());
     }
@@ -112,7 +114,7 @@ void FrameRenderer::draw_sprites() {
         if (item.canvas) {
             SpriteDraw d = world_canvas_quad(*item.canvas);
             if (d.size.x == 0 || d.size.y == 0) continue;  // scaled to nothing: not painted either
-            d.texture = canvas_pictures_.picture(canvases, *item.canvas, fonts(), sprites);
+            d.texture = canvas_pictures_.picture(canvases, *item.canvas, fonts(), sprites, &target_.bands());
             if (d.texture) draw_sprite(target_, view, d);
             continue;
         }
@@ -140,7 +142,7 @@ FontRenderer& FrameRenderer::fonts() {
 }
 
 void FrameRenderer::draw_ui(UiLayer layer) {
-    SoftwarePainter painter(target_.color(), fonts());
+    SoftwarePainter painter(target_.color(), fonts(), &target_.bands(), &pictures_);
     lbar::draw_ui(engine_, painter, [this](const ResourcePath& p) { return texture_resource(p); }, layer);
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/render/font.h"
 #include "platform/render/raster.h"
+#include "platform/render/software_painter.h"
 #include "platform/render/world_canvas.h"
 #include "platform/resource_path.h"
 #include "platform/ui/ui_system.h"
@@ -42,6 +43,7 @@ private:
     RenderTarget target_;
     std::optional<FontRenderer> fonts_;
     WorldCanvasPictures canvas_pictures_;
+    PictureCache pictures_;  // the screen's large opaque pictures, as last drawn
     std::map<std::string, std::shared_ptr<const Texture>> textures_;
     long long rendered_frame_ = -1;
 };

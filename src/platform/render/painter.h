@@ -37,9 +37,21 @@ public:
     // `uv` selects the part of the texture (0..1, origin bottom left); tinted.
     virtual void draw_texture(const Rect& dest, const Texture& tex, const Rect& uv, Color tint) = 0;
     virtual void draw_text(const Rect& r, std::string_view utf8, const TextStyle& style) = 0;
+    // The texture (its `uv` part) turned counter-clockwise by quarter turns about the
+    // centre of `dest`, which is the rectangle before the turn. By default the texture
+    // is turned first and drawn with draw_texture.
+    virtual void draw_turned_texture(const Rect& dest, const Texture& tex, const Rect& uv, Color tint,
+                                     int quarter_turns);
     // Drawing outside the clip rectangle is dropped (scroll views).
     virtual void push_clip(const Rect& r) = 0;
     virtual void pop_clip() = 0;
 };
+
+// The texture turned counter-clockwise by quarter turns (0 to 3).
+Texture turn_quarters(const Texture& t, int turns);
+// The same part of the picture once the texture is turned.
+Rect turn_uv(const Rect& uv, int turns);
+// Where a rectangle turned by quarter turns about its centre lies.
+Rect turn_rect(const Rect& r, int turns);
 
 }  // namespace lbar

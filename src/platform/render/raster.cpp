@@ -263,7 +263,7 @@ template <class Draw>
 void in_bands(const RenderTarget& target, const PixelBounds& extent, Draw&& draw) {
     if (extent.x0 >= extent.x1 || extent.y0 >= extent.y1) return;
     const float w = static_cast<float>(target.width()), h = static_cast<float>(target.height());
-    for_row_bands(extent.y1 - extent.y0, extent.x1 - extent.x0, [&](int first, int end) {
+    target.bands().run(extent.y1 - extent.y0, extent.x1 - extent.x0, [&](int first, int end) {
         draw(Band{w, h, {extent.x0, extent.y0 + first, extent.x1, extent.y0 + end}});
     });
 }
@@ -308,7 +308,13 @@ auto opaque_span(RenderTarget& target, Shade shade) {
 
 }  // namespace
 
+RenderTarget::RenderTarget() = default;
+
 RenderTarget::RenderTarget(int width, int height) { resize(width, height); }
+
+RenderTarget::RenderTarget(RenderTarget&&) noexcept = default;
+RenderTarget& RenderTarget::operator=(RenderTarget&&) noexcept = default;
+RenderTarget::~RenderTarget() = default;
 
 void RenderTarget::resize(int width, int height) {
     color_.reinitialize(width, height, TextureFormat::RGBA32);
@@ -324,6 +330,11 @@ float RenderTarget::depth_at(int x, int y) const {
 void RenderTarget::clear(Color32 c, float depth) {
     color_.fill(c);
     clear_depth(depth);
+}
+
+RowBands& RenderTarget::bands() const {
+    if (!bands_) bands_ = std::make_unique<RowBands>();
+    return *bands_;
 }
 
 void RenderTarget::clear_depth(float depth) { std::fill(depth_.begin(), depth_.end(), depth); }

@@ -2,6 +2,7 @@
 // Triangle rasterizing into a colour and depth buffer: opaque meshes with depth test and
 // write, and alpha-blended sprites that test depth but do not write it.
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -18,12 +19,17 @@
 
 namespace lbar {
 
+class RowBands;
+
 // The screen's colour (RGBA32) and its depth (distance along the camera's forward,
 // infinity where nothing is drawn), both rows bottom up.
 class RenderTarget {
 public:
-    RenderTarget() = default;
+    RenderTarget();
     RenderTarget(int width, int height);
+    RenderTarget(RenderTarget&&) noexcept;
+    RenderTarget& operator=(RenderTarget&&) noexcept;
+    ~RenderTarget();
 
     // Reallocates; colour becomes transparent black and depth infinity.
     void resize(int width, int height);
@@ -41,9 +47,13 @@ public:
     void clear(Color32 c, float depth = std::numeric_limits<float>::infinity());
     void clear_depth(float depth = std::numeric_limits<float>::infinity());
 
+    // The threads that passes over this target are split between, kept with it.
+    RowBands& bands() const;
+
 private:
     Texture color_;
     std::vector<float> depth_;
+    mutable std::unique_ptr<RowBands> bands_;  // made on first use
 };
 
 struct MeshMaterial {

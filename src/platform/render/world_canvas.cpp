@@ -110,7 +110,7 @@ SpriteDraw world_canvas_quad(const GameObject& canvas_object) {
 }
 
 const Texture* WorldCanvasPictures::picture(const WorldCanvases& list, GameObject& canvas, FontRenderer& fonts,
-                                            const SpriteResolver& sprites) {
+                                            const SpriteResolver& sprites, RowBands* bands) {
     const UiFrame frame = canvas_frame(canvas);
     const Vec2 size = frame.size;
     if (!(size.x > 0) || !(size.y > 0)) return nullptr;
@@ -129,7 +129,7 @@ const Texture* WorldCanvasPictures::picture(const WorldCanvases& list, GameObjec
     e.used = true;
     if (e.picture.width() == width && e.picture.height() == height && e.ops == ops) return &e.picture;
     e.picture.reinitialize(width, height, TextureFormat::RGBA32);
-    SoftwarePainter painter(e.picture, fonts);
+    SoftwarePainter painter(e.picture, fonts, bands);
     replay(ops, Vec2(static_cast<float>(width) / size.x, static_cast<float>(height) / size.y), ppu, painter);
     unpremultiply(e.picture);
     // The textures' addresses are kept for comparing only, never read again.

@@ -14,6 +14,8 @@
 
 namespace lbar {
 
+class RowBands;
+
 // The largest side of a canvas picture, in pixels.
 inline constexpr int kMaxCanvasPicture = 2048;
 
@@ -46,7 +48,7 @@ public:
     // kMaxCanvasPicture a side), straight alpha; null when its rectangle has no area.
     // Valid until end_frame forgets it.
     const Texture* picture(const WorldCanvases& list, GameObject& canvas, FontRenderer& fonts,
-                           const SpriteResolver& sprites);
+                           const SpriteResolver& sprites, RowBands* bands = nullptr);
     // Forgets the pictures of canvases not asked for since the last call.
     void end_frame();
     // How many pictures were painted so far.

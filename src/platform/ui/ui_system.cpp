@@ -103,33 +103,6 @@ int quarter_turns(const GameObject& o) {
     return ((turns % 4) + 4) % 4;
 }
 
-// The texture turned counter-clockwise by quarter turns.
-Texture turn_quarters(const Texture& t, int turns) {
-    const int w = t.width();
-    const int h = t.height();
-    const auto channels = static_cast<std::size_t>(t.channels());
-    Texture out(turns % 2 ? h : w, turns % 2 ? w : h, t.format());
-    // Straight copies of whole pixels: this runs on every rendered frame of a camera feed.
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* src = t.row(y);
-        for (int x = 0; x < w; ++x, src += channels) {
-            int nx = x, ny = y;
-            if (turns == 1) { nx = h - 1 - y; ny = x; }
-            if (turns == 2) { nx = w - 1 - x; ny = h - 1 - y; }
-            if (turns == 3) { nx = y; ny = w - 1 - x; }
-            std::copy_n(src, channels, out.row(ny) + static_cast<std::size_t>(nx) * channels);
-        }
-    }
-    return out;
-}
-
-// The same part of the picture once the texture is turned.
-Rect turn_uv(const Rect& uv, int turns) {
-    Rect r = uv;
-    for (int i = 0; i < turns; ++i) r = Rect{1 - (r.y + r.height), r.x, r.height, r.width};
-    return r;
-}
-
 class DrawVisitor {
 public:
     DrawVisitor(Painter& p, const SpriteResolver& s) : painter_(p), sprites_(s) {}
@@ -166,14 +139,7 @@ public:
             if (raw->texture && !raw->texture->empty() && turns != 0) {
                 // A picture turned by quarter turns (a camera feed): drawn turned about
                 // the rectangle's centre.
-                const Texture turned = turn_quarters(*raw->texture, turns);
-                const Rect uv = turn_uv(raw->uv_rect, turns);
-                Rect r = rect;
-                if (turns % 2 != 0) {
-                    r = Rect{rect.x + (rect.width - rect.height) / 2, rect.y + (rect.height - rect.width) / 2,
-                             rect.height, rect.width};
-                }
-                painter_.draw_texture(r, turned, uv, raw->color);
+                painter_.draw_turned_texture(rect, *raw->texture, raw->uv_rect, raw->color, turns);
             } else if (raw->texture && !raw->texture->empty()) {
                 painter_.draw_texture(rect, *raw->texture, raw->uv_rect, raw->color);
             } else {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,22 @@ TEST(FontLoading, MissingOrMalformedFontDrawsNothing) {
     t.fill(kWhite);
     none.draw_text(t, {0, 0, 20, 20}, "Hi", style(12), {0, 0, 20, 20});
     EXPECT_EQ(ink_of(t).count, 0);
+}
+
+TEST(FontLoading, AFolderOrAnEmptyFileIsNoFontAndARealOneReadsWhole) {
+    const auto dir = std::filesystem::temp_directory_path() / "lbar_font_loading";
+    std::filesystem::create_directories(dir);
+    EXPECT_FALSE(FontRenderer::from_file(dir.string())) << "a folder";
+    const auto empty = dir / "empty.ttf";
+    { std::ofstream(empty.string()); }
+    EXPECT_FALSE(FontRenderer::from_file(empty.string()));
+    std::filesystem::remove_all(dir);
+    // The system font read from its file measures as the default one does.
+    const FontRenderer system;
+    ASSERT_TRUE(system.loaded());
+    const auto font = FontRenderer::from_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->measure_width("Hello, world", 20), system.measure_width("Hello, world", 20));
 }
 
 }  // namespace
