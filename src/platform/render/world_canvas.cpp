@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "platform/engine.h"
 #include "platform/render/software_painter.h"
@@ -20,7 +21,8 @@ std::uint64_t hash_pixels(const Texture& t) {
 // Writes down what the canvas draws instead of drawing it.
 class RecordingPainter : public Painter {
 public:
-    explicit RecordingPainter(std::vector<CanvasPaintOp>& ops) : ops_(ops) {}
+    // Turned copies of pictures live in `kept` as long as the calls that name them.
+    RecordingPainter(std::vector<CanvasPaintOp>& ops, std::deque<Texture>& kept) : ops_(ops), kept_(kept) {}
 
     void fill_rect(const Rect& r, Color c) override {
         CanvasPaintOp op;
@@ -40,6 +42,16 @@ public:
         op.texture_pixels = hash_pixels(tex);
         op.uv = uv;
         ops_.push_back(std::move(op));
+    }
+    void draw_turned_texture(const Rect& dest, const Texture& tex, const Rect& uv, Color tint,
+                             int quarter_turns) override {
+        const int turns = ((quarter_turns % 4) + 4) % 4;
+        if (turns == 0) {
+            draw_texture(dest, tex, uv, tint);
+            return;
+        }
+        kept_.push_back(turn_quarters(tex, turns));
+        draw_texture(turn_rect(dest, turns), kept_.back(), turn_uv(uv, turns), tint);
     }
     void draw_text(const Rect& r, std::string_view utf8, const TextStyle& style) override {
         CanvasPaintOp op;
@@ -63,6 +75,7 @@ public:
 
 private:
     std::vector<CanvasPaintOp>& ops_;
+    std::deque<Texture>& kept_;
 };
 
 // Replays the calls onto the picture, canvas units scaled to its pixels.
@@ -122,7 +135,8 @@ const Texture* WorldCanvasPictures::picture(const WorldCanvases& list, GameObjec
     const int height = std::clamp(static_cast<int>(std::lround(size.y * ppu)), 1, kMaxCanvasPicture);
 
     std::vector<CanvasPaintOp> ops;
-    RecordingPainter recorder(ops);
+    std::deque<Texture> turned;
+    RecordingPainter recorder(ops, turned);
     list.draw(canvas, recorder, sprites);
 
     Entry& e = entries_[canvas.id()];

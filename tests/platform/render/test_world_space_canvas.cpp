@@ -168,6 +168,29 @@ TEST_F(WorldCanvasTest, ChildrenAndRawImagesDrawOnIt) {
     EXPECT_TRUE(rect_eq(world_rect(obj("Sign/Pic")), Rect{100, 0, 100, 50})) << "in canvas units";
 }
 
+TEST_F(WorldCanvasTest, APictureTurnedByQuarterTurnsDrawsTurned) {
+    // A square child over the middle, turned a quarter, showing a picture whose top row
+    // is blue and bottom row green: turned, the colours lie side by side.
+    load(sign_scene("[0, 0, 10]", "[0, 0, 0]", kRed,
+                    R"({"name": "Pic", "rotation": [0, 0, 90], "components": [)" +
+                        rt(.5f, .5f, .5f, .5f, .5f, .5f, 0, 0, 40, 40) + R"(, {"type": "RawImage"}]})"));
+    auto picture = std::make_shared<Texture>(2, 2);
+    picture->set_pixel(0, 0, {0, 0, 255, 255});
+    picture->set_pixel(1, 0, {0, 0, 255, 255});
+    picture->set_pixel(0, 1, {0, 255, 0, 255});
+    picture->set_pixel(1, 1, {0, 255, 0, 255});
+    comp<RawImage>("Sign/Pic").texture = picture;
+    const Texture& screen = render();
+    const Color32 left = pixel(screen, *on_screen({90, 25}));
+    const Color32 right = pixel(screen, *on_screen({110, 25}));
+    EXPECT_NE(left, right) << "the rows stand side by side";
+    for (const Color32 c : {left, right}) {
+        // The canvas picture is sampled onto the screen, so a colour may be off by a step.
+        const bool blue = c.b > 240 && c.g < 15 && c.r < 15, green = c.g > 240 && c.b < 15 && c.r < 15;
+        EXPECT_TRUE(blue || green) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    }
+}
+
 TEST_F(WorldCanvasTest, ScreenTapsAndClicksPassItBy) {
     const std::string button = R"({"name": "Go", "components": [)" + stretch() +
                                R"(, {"type": "Image"}, {"type": "Button", "fields": {"onClick": [
