@@ -12,6 +12,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <new>
+#include <system_error>
 #include <thread>
 
 namespace lbar {
@@ -238,7 +240,11 @@ void for_each_band(int count, int threads, const std::function<void(int)>& work)
     };
     std::vector<std::jthread> helpers;
     helpers.reserve(static_cast<std::size_t>(threads - 1));
-    for (int i = 1; i < threads; ++i) helpers.emplace_back(worker);
+    try {
+        for (int i = 1; i < threads; ++i) helpers.emplace_back(worker);
+    } catch (const std::system_error&) {
+        // No more threads to be had: those that started and this one do the work.
+    }
     worker();
 }
 
@@ -284,8 +290,13 @@ std::vector<std::uint8_t> encode_png(const Texture& texture, const PngOptions& o
             if (failed) return;
             const int first = b * band_rows;
             const int last = std::min(height, first + band_rows);
-            if (!encode_band(filter, first, last, level, strategy, b == bands - 1, done[static_cast<std::size_t>(b)]))
+            // Short of memory on a helper thread: the whole file fails, as on the caller's.
+            try {
+                if (!encode_band(filter, first, last, level, strategy, b == bands - 1, done[static_cast<std::size_t>(b)]))
+                    failed = true;
+            } catch (const std::bad_alloc&) {
                 failed = true;
+            }
         });
         if (failed) return {};
 
