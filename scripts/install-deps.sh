@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
-  nlohmann-json3-dev libsqlite3-dev libspng-dev libglm-dev libcli11-dev libpugixml-dev
+  nlohmann-json3-dev libsqlite3-dev libspng-dev zlib1g-dev libdeflate-dev libglm-dev libcli11-dev libpugixml-dev
   libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libproj-dev libpng-dev
   godot3-server  # the benchmarks' headless peer (bench/run.sh)

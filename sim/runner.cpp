@@ -19,6 +19,7 @@
 #include "platform/settings_store.h"
 #include "platform/render/render_components.h"
 #include "platform/ui/ui_system.h"
+#include "sim/frame_writer.h"
 #include "sim/probes.h"
 #include "sim/recorder.h"
 #include "sim/view_attitude.h"
@@ -448,6 +449,9 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
         fs::create_directories(*options.frames_dir, ec);
         if (ec) throw ScenarioError(options.frames_dir->string() + ": cannot be created: " + ec.message());
     }
+    // Frames are encoded and written while the next ones are simulated and drawn.
+    std::optional<FrameWriter> frame_writer;
+    if (dump_frames) frame_writer.emplace();
     const int every = std::max(1, options.frames_every);
     engine.set_input_hook([&] {
         // The device's answers and AR states due by this frame, then the scenario's events.
@@ -469,13 +473,8 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
         rec.set_clock(engine.time().frame_count, now);
         const long long frame = engine.time().frame_count;
         engine.step();
-        if (dump_frames && engine.rendered_frame() == frame && frame % every == 0) {
-            const fs::path file = *options.frames_dir / ("frame-" + std::to_string(frame) + ".png");
-            const auto png = encode_png(engine.screen_buffer());
-            std::ofstream out(file, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-            if (!out) throw std::runtime_error(file.string() + ": cannot be written");
-        }
+        if (frame_writer && engine.rendered_frame() == frame && frame % every == 0)
+            frame_writer->write(*options.frames_dir / ("frame-" + std::to_string(frame) + ".png"), engine.screen_buffer());
         if (engine.quit_requested() || until_reached) break;
         if (!options.quiet) {
             // Progress is about the person waiting, so it alone reads the real clock.
@@ -489,6 +488,8 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
         }
     }
     if (printed_progress) progress << '\n';
+    // Every frame file is complete before the run reports.
+    if (frame_writer) frame_writer->finish();
 
     RunSummary summary;
     summary.frames = engine.time().frame_count;

@@ -1,7 +1,7 @@
 #pragma once
 // PNG files to and from textures. Encoding favours speed: photos are saved while the
-// user waits, and one cheap row filter with run-length matching costs some file size
-// against libpng's defaults for a third of the work or less.
+// user waits, so the rows are compressed in bands on several threads, with one cheap
+// row filter and run-length matching, at some file size against libpng's defaults.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -25,8 +25,11 @@ enum class PngStrategy { Default, Filtered, RunLength };
 
 struct PngOptions {
     int compression_level = 1;  // zlib, 0 (store) to 9; with RunLength only 0 or not counts
-    PngFilter filter = PngFilter::Sub;
+    PngFilter filter = PngFilter::Paeth;
     PngStrategy strategy = PngStrategy::RunLength;
+    // Threads that share the work, the caller's among them; 0: as many as the machine
+    // has. The file's bytes are the same for any number.
+    int threads = 0;
 };
 
 // Decoded images larger than this on either side, or with more pixels in all, are
@@ -34,14 +37,15 @@ struct PngOptions {
 inline constexpr int kPngMaxSide = 16384;
 inline constexpr std::int64_t kPngMaxPixels = 64LL * 1024 * 1024;
 
-// 8-bit RGB (colour type 2) for RGB24, RGBA (colour type 6) for RGBA32; the bottom row
-// of the texture is the last row of the file. An empty texture (or, short of memory, a
+// 8-bit RGB (colour type 2) for RGB24 and for an RGBA32 texture whose every pixel is
+// opaque, RGBA (colour type 6) for any other; the bottom row of the texture is the last
+// row of the file. An empty texture (or, short of memory, a
 // failure) gives an empty vector.
 std::vector<std::uint8_t> encode_png(const Texture& texture, const PngOptions& options = {});
 
 // Any valid PNG (palette, grey, 16-bit, interlaced, with or without alpha). An image
 // with an alpha channel or a transparency chunk comes back RGBA32, any other RGB24, so
-// a texture encoded here decodes to its own format. 16-bit samples are reduced to
+// a texture encoded here decodes to its own pixels (an opaque RGBA32 one as RGB24). 16-bit samples are reduced to
 // 8 bits. Damaged or non-PNG input gives nullopt and, if `error` is given, a reason.
 std::optional<Texture> decode_png(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -321,6 +322,80 @@ TEST(Png, LoadsFromFileAndNamesTheFileOnFailure) {
     EXPECT_FALSE(load_png_file(dir.path() / "junk.png", &error));
     EXPECT_NE(error.find("junk.png"), std::string::npos) << error;
     EXPECT_NE(error.find("not a PNG"), std::string::npos) << error;
+}
+
+
+// Big enough that the rows are compressed in several bands: the filters of a band's
+// first row read the row before it, which another band compresses.
+constexpr int kBandedWidth = 300;
+constexpr int kBandedHeight = 700;
+
+// Smooth gradients with noise, so that every filter has something to predict.
+Texture banded_picture(TextureFormat format, unsigned seed) {
+    Texture t(kBandedWidth, kBandedHeight, format);
+    std::mt19937 rng(seed);
+    for (int y = 0; y < t.height(); ++y)
+        for (int x = 0; x < t.width(); ++x)
+            t.set_pixel(x, y, {static_cast<std::uint8_t>(x + rng() % 4), static_cast<std::uint8_t>(y + rng() % 4),
+                               static_cast<std::uint8_t>((x ^ y) & 0xF0), 255});
+    return t;
+}
+
+TEST(Png, OpaqueRgbaIsWrittenAsRgbAndTranslucentKeepsItsAlpha) {
+    struct Case {
+        std::string name;
+        std::optional<std::pair<int, int>> translucent;  // the one pixel that is not opaque
+    };
+    const std::vector<Case> cases = {
+        {"all opaque", std::nullopt},
+        {"bottom-right pixel translucent", std::pair{kBandedWidth - 1, 0}},
+        {"top-left pixel translucent", std::pair{0, kBandedHeight - 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Texture t = banded_picture(TextureFormat::RGBA32, 3);
+        if (c.translucent) t.set_pixel(c.translucent->first, c.translucent->second, {1, 2, 3, 254});
+        const Bytes png = encode_png(t);
+        ASSERT_GT(png.size(), 33u);
+        EXPECT_EQ(png[25], c.translucent ? 6 : 2);  // colour type
+        std::string error;
+        const auto back = decode_png(png, &error);
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ(back->format(), c.translucent ? TextureFormat::RGBA32 : TextureFormat::RGB24);
+        ASSERT_EQ(back->width(), t.width());
+        ASSERT_EQ(back->height(), t.height());
+        if (c.translucent) {
+            EXPECT_EQ(bytes_of(back->pixels()), bytes_of(t.pixels()));
+        } else {
+            Texture rgb(t.width(), t.height(), TextureFormat::RGB24);
+            rgb.read_pixels(t, {0, 0, t.width(), t.height()}, 0, 0);
+            EXPECT_EQ(bytes_of(back->pixels()), bytes_of(rgb.pixels()));
+        }
+    }
+}
+
+TEST(Png, EveryFilterRoundTripsAcrossBandsWithTheSameBytesOnAnyNumberOfThreads) {
+    for (auto format : {TextureFormat::RGB24, TextureFormat::RGBA32})
+        for (auto filter : {PngFilter::None, PngFilter::Sub, PngFilter::Up, PngFilter::Average, PngFilter::Paeth,
+                            PngFilter::Adaptive}) {
+            SCOPED_TRACE(std::string(format == TextureFormat::RGB24 ? "RGB24" : "RGBA32") + " filter " +
+                         std::to_string(static_cast<int>(filter)));
+            Texture t = banded_picture(format, 7);
+            if (format == TextureFormat::RGBA32) t.set_pixel(5, 5, {9, 9, 9, 100});
+            PngOptions options;
+            options.filter = filter;
+            options.threads = 1;
+            const Bytes one = encode_png(t, options);
+            std::string error;
+            const auto back = decode_png(one, &error);
+            ASSERT_TRUE(back) << error;
+            EXPECT_EQ(bytes_of(back->pixels()), bytes_of(t.pixels()));
+            EXPECT_GT(find_chunk(one, "IDAT"), 0u);
+            for (int threads : {2, 3, 8, 0}) {
+                options.threads = threads;
+                EXPECT_EQ(encode_png(t, options), one) << threads << " threads";
+            }
+        }
 }
 
 }  // namespace
