@@ -188,6 +188,9 @@ Value places_geojson(const std::vector<GeoPlace>& places) {
         if (p.viewing) {
             features.push_back(
                 feature(geometry("Point", lon_lat(*p.viewing)), properties(p, "viewing_point", p.viewing->lat)));
+        }
+        // A zero radius is no area: only its point is shown.
+        if (p.viewing && p.radius > 0) {
             Value area = properties(p, "viewing_area", p.viewing->lat);
             area.set("radius_units", p.radius);
             area.set("radius_metres", p.radius / mercator_scale_factor(p.viewing->lat));
