@@ -6,6 +6,7 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev libspng-dev libglm-dev libcli11-dev libpugixml-dev
   libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libproj-dev libpng-dev
+  chromium
 )
 missing=()
 for p in "${packages[@]}"; do
