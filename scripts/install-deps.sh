@@ -7,6 +7,7 @@ packages=(
   libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libproj-dev libpng-dev
   godot3-server  # the benchmarks' headless peer (bench/run.sh)
+  chromium       # the report page's screenshot test
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -66,6 +66,17 @@ void Recorder::error(std::string_view text) {
     line("error", {{"text", std::string(text)}});
 }
 
+void Recorder::input(std::string_view kind, Value::Object fields) {
+    fields.insert(fields.begin(), {"kind", std::string(kind)});
+    line("input", std::move(fields));
+}
+
+void Recorder::file_written(std::string_view name, const fs::path& path, std::size_t bytes, bool png) {
+    if (!png) return;
+    std::erase_if(photos_, [&](const WrittenPhoto& p) { return p.name == name; });
+    photos_.push_back(WrittenPhoto{std::string(name), path.string(), frame_, time_, bytes});
+}
+
 void Recorder::count_error(RunError::Kind kind, std::string_view text) {
     auto [at, fresh] = error_index_.try_emplace({kind, std::string(text)}, errors_.size());
     if (fresh) errors_.push_back(RunError{kind, std::string(text), 0, frame_, time_});

@@ -14,6 +14,15 @@
 
 namespace lbar::sim {
 
+// A photo the module wrote into the app data folder during the run.
+struct WrittenPhoto {
+    std::string name;  // as the module named it
+    std::string path;  // full path
+    long long frame = 0;
+    double time = 0;
+    std::size_t bytes = 0;
+};
+
 // One text of the run's errors: where it first appeared and how often it came.
 struct RunError {
     enum class Kind { Module, Scenario };  // a log line at error level; an event not carried out
@@ -49,12 +58,19 @@ public:
     void permission(std::string_view name, bool granted);
     // A scenario event that could not be carried out.
     void error(std::string_view text);
+    // An input the phone or the host gave the module (a fix, an attitude, a touch, a
+    // click, a host message as delivered): with these the run can be rebuilt.
+    void input(std::string_view kind, Value::Object fields);
+    // A file the module wrote; only PNG files count as photos.
+    void file_written(std::string_view name, const std::filesystem::path& path, std::size_t bytes, bool png);
 
     const std::vector<std::string>& scenes() const { return scenes_; }
     const std::vector<std::string>& host_messages() const { return host_messages_; }
     // In the order of their first appearance, each text once with its count.
     const std::vector<RunError>& errors() const { return errors_; }
     long long error_count(RunError::Kind kind) const;
+    // In the order they were written; a photo written again appears once, at its last time.
+    const std::vector<WrittenPhoto>& photos() const { return photos_; }
 
     // report.json, written whole through a temporary file.
     void write_report(Value report) const;
@@ -71,6 +87,7 @@ private:
     std::vector<std::string> scenes_;
     std::vector<std::string> host_messages_;
     std::vector<RunError> errors_;
+    std::vector<WrittenPhoto> photos_;
     std::map<std::pair<RunError::Kind, std::string>, std::size_t> error_index_;  // into errors_
 };
 

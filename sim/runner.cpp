@@ -19,9 +19,12 @@
 #include "platform/settings_store.h"
 #include "platform/render/render_components.h"
 #include "platform/ui/ui_system.h"
+#include "sim/checks.h"
 #include "sim/frame_writer.h"
+#include "sim/input_record.h"
 #include "sim/probes.h"
 #include "sim/recorder.h"
+#include "sim/run_outputs.h"
 #include "sim/view_attitude.h"
 #include "sim/track.h"
 
@@ -102,16 +105,18 @@ private:
     }
 
     void play_track(double time) {
-        if (const auto fix = track_.take_due(time + 1e-9)) give_fix(fix->lat, fix->lon);
+        if (const auto fix = track_.take_due(time + 1e-9)) give_fix(fix->lat, fix->lon, track_source_);
     }
 
-    void give_fix(double lat, double lon) {
+    void give_fix(double lat, double lon, const char* source) {
+        rec_.input("fix", fix_input(lat, lon, source));
         location_.set_fix(lat, lon);
         has_fix_ = true;
     }
 
     void apply(const ScenarioEvent& ev) {
         using K = ScenarioEvent::Kind;
+        if (auto in = input_of(ev)) rec_.input(in->first, std::move(in->second));
         switch (ev.kind) {
             case K::Host: {
                 const auto& m = std::get<MessageEvent>(ev.payload);
@@ -137,7 +142,7 @@ private:
             case K::Location: {
                 const auto& l = std::get<LocationEvent>(ev.payload);
                 track_ = Track();
-                give_fix(l.lat, l.lon);
+                give_fix(l.lat, l.lon, "location");
                 break;
             }
             case K::Walk: {
@@ -149,29 +154,31 @@ private:
                     break;
                 }
                 track_ = Track::walk({location_.latitude(), location_.longitude()}, {w.lat, w.lon}, w.speed, ev.at);
+                track_source_ = "walk";
                 break;
             }
             case K::Gpx: {
                 std::vector<TrackFix> fixes = std::get<GpxEvent>(ev.payload).fixes;
                 for (auto& f : fixes) f.time += ev.at;
                 track_ = Track(std::move(fixes));
+                track_source_ = "gpx";
                 break;
             }
             case K::Attitude: {
                 const auto& a = std::get<AttitudeEvent>(ev.payload);
-                device_.set_attitude(Quat(a.xyzw[3], a.xyzw[0], a.xyzw[1], a.xyzw[2]));
+                set_attitude(Quat(a.xyzw[3], a.xyzw[0], a.xyzw[1], a.xyzw[2]), "attitude", std::nullopt);
                 break;
             }
             case K::Look: {
                 const auto& l = std::get<LookEvent>(ev.payload);
-                device_.set_attitude(attitude_for_view(l.yaw, l.pitch, current_declination()));
+                set_attitude(attitude_for_view(l.yaw, l.pitch, current_declination()), "look", Vec2(l.yaw, l.pitch));
                 break;
             }
             case K::Aim: {
                 const auto& a = std::get<AimEvent>(ev.payload);
                 std::string why;
                 if (const auto view = view_towards(engine_, a.path, why))
-                    device_.set_attitude(attitude_for_view(view->x, view->y, current_declination()));
+                    set_attitude(attitude_for_view(view->x, view->y, current_declination()), "aim", *view);
                 else
                     rec_.error(where(ev) + "aim \"" + a.path + "\": " + why);
                 break;
@@ -276,6 +283,11 @@ private:
         }
     }
 
+    void set_attitude(const Quat& q, const char* source, std::optional<Vec2> view) {
+        rec_.input("attitude", attitude_input(q, source, view));
+        device_.set_attitude(q);
+    }
+
     static std::string where(const ScenarioEvent& ev) { return "event " + std::to_string(ev.index) + ": "; }
 
     Engine& engine_;
@@ -288,6 +300,7 @@ private:
     int next_finger_ = 0;
     std::vector<Hold> holds_;
     Track track_;  // the walk or GPX replay in progress
+    const char* track_source_ = "walk";
     bool has_fix_;
 };
 
@@ -394,32 +407,9 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     Engine engine(EngineServices{log, *content, *settings, app_data, host, location, device}, eo);
     register_module_types(engine.types());
 
-    auto problems = content->validate(engine.types());
-    for (auto& p : module_content_problems(*content)) problems.push_back(std::move(p));
-    if (!content->scene(scenario.start_scene))
-        problems.push_back(content_dir.string() + ": no scene \"" + scenario.start_scene +
-                           "\" (the scenario's start_scene)");
-    // A run that waits for a scene that cannot come would never end, or end unnoticed.
-    if (scenario.until_scene && !content->scene(*scenario.until_scene))
-        problems.push_back((scenario.file.empty() ? std::string("the scenario") : scenario.file.string()) +
-                           ": \"until_scene\": no scene \"" + *scenario.until_scene + "\" in " + content_dir.string());
-    // A scenario that shows an image the content cannot recognise tests nothing.
-    try {
-        if (const auto library = read_reference_images(*content)) {
-            std::vector<std::pair<std::string, Vec2>> sizes;
-            for (const auto& img : *library) sizes.emplace_back(img.name, img.size);
-            for (const auto& ev : scenario.events) {
-                const auto* e = std::get_if<ArImageEvent>(&ev.payload);
-                if (e && std::none_of(sizes.begin(), sizes.end(), [&](const auto& s) { return s.first == e->name; }))
-                    problems.push_back((scenario.file.empty() ? std::string("the scenario") : scenario.file.string()) +
-                                       ": event " + std::to_string(ev.index) + " (\"ar_image\"): no reference image \"" +
-                                       e->name + "\" in " + content->resource_file(kReferenceImagesResource)->string());
-            }
-            device.simulated_ar().set_image_sizes(std::move(sizes));
-        }
-    } catch (const ContentError&) {
-        // module_content_problems has named it already.
-    }
+    std::vector<std::pair<std::string, Vec2>> image_sizes;
+    auto problems = pre_run_problems(scenario, *content, content_dir, engine.types(), &image_sizes);
+    if (!image_sizes.empty()) device.simulated_ar().set_image_sizes(std::move(image_sizes));
     if (!problems.empty()) {
         std::string msg = "the content cannot be used:";
         for (const auto& p : problems) msg += "\n  " + p;
@@ -427,6 +417,9 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     }
 
     Recorder rec(options.out_dir);
+    // The first fix is an input too: the path of the walk starts there.
+    if (scenario.device.location)
+        rec.input("fix", fix_input((*scenario.device.location)[0], (*scenario.device.location)[1], "device"));
     log.set_sink([&](LogLevel level, std::string_view text) { rec.log(log_level_name(level), text); });
     host.set_outbound_sink([&](std::string_view m) { rec.host_message(m); });
     device.set_share_sink([&](const ShareRequest& r) { rec.share(r.title, r.text, r.file); });
@@ -434,6 +427,10 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
                            [&](const EffectPlay& e) { rec.effect(e.name, e.object); });
     device.permissions().set_answer_sink([&](const std::string& name, bool granted) { rec.permission(name, granted); });
     engine.set_app_event_sink([&](std::string_view what) { rec.app_event(what); });
+    app_data.set_write_listener([&](std::string_view name, const fs::path& path, std::span<const std::uint8_t> bytes) {
+        const bool png = bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
+        rec.file_written(name, path, bytes.size(), png);
+    });
     bool until_reached = false;
     engine.set_scene_listener([&](const std::string& name) {
         rec.scene(name);
@@ -521,6 +518,7 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
         errors.push_back(std::move(entry));
     }
     report.set("errors", std::move(errors));
+    add_run_sections(report, rec, *settings);
     rec.flush();
     rec.write_report(std::move(report));
     return summary;

@@ -167,5 +167,8 @@ struct Scenario {
 // relative to the working folder.
 Scenario read_scenario_file(const std::filesystem::path& file);
 Scenario read_scenario_text(const std::string& text, const std::string& file_label);
+// As read_scenario_file, but every problem is added to `problems` ("file:line: where:
+// what") and reading goes on past it; returns what could be read.
+Scenario check_scenario_file(const std::filesystem::path& file, std::vector<std::string>& problems);
 
 }  // namespace lbar::sim

@@ -6,6 +6,7 @@
 #include "platform/json.h"
 #include "platform/number_text.h"  // to_float
 #include "sim/gpx_reader.h"
+#include "sim/json_lines.h"
 #include "sim/scenario.h"
 
 namespace lbar::sim {
@@ -15,6 +16,19 @@ namespace {
 struct Reader {
     const std::string& label;
     std::filesystem::path base_dir;  // what GPX file names are relative to
+    // When set, a problem with one field or event is noted here, with its line, and
+    // reading goes on with the next, so that a check lists them all.
+    std::vector<std::string>* problems = nullptr;
+    std::string_view source;
+
+    void note(const ScenarioError& e, const std::vector<JsonStep>& path) const {
+        if (!problems) throw e;
+        std::string msg = e.what();
+        const std::string prefix = label + ": ";
+        if (const auto line = json_value_line(source, path); line && msg.starts_with(prefix))
+            msg = label + ":" + std::to_string(*line) + ": " + msg.substr(prefix.size());
+        problems->push_back(std::move(msg));
+    }
 
     [[noreturn]] void fail(const std::string& where, const std::string& what) const {
         throw ScenarioError(label + ": " + where + ": " + what);
@@ -493,6 +507,7 @@ struct Reader {
         if (!root.is_object()) fail("top level", "a scenario is a JSON object");
         Scenario s;
         for (const auto& [key, v] : root.as_object()) {
+          try {
             if (key == "seed") {
                 if (v.kind() != Value::Kind::Int || v.as_int() < 0) fail("\"seed\"", "expected a whole number >= 0");
                 s.seed = static_cast<std::uint64_t>(v.as_int());
@@ -551,12 +566,21 @@ struct Reader {
                 for (const auto& [sk, sv] : v.as_object()) s.settings.emplace_back(sk, setting(sk, sv));
             } else if (key == "events") {
                 if (!v.is_array()) fail("\"events\"", "expected a list");
-                for (std::size_t i = 0; i < v.as_array().size(); ++i) s.events.push_back(event(v.as_array()[i], i));
+                for (std::size_t i = 0; i < v.as_array().size(); ++i) {
+                    try {
+                        s.events.push_back(event(v.as_array()[i], i));
+                    } catch (const ScenarioError& e) {
+                        note(e, {std::string("events"), i});
+                    }
+                }
             } else if (key == "description" || key == "name") {
                 // Free text for the reader of the file.
             } else {
                 fail("\"" + key + "\"", "unknown scenario field");
             }
+          } catch (const ScenarioError& e) {
+            note(e, {key});
+          }
         }
         return s;
     }
@@ -578,7 +602,8 @@ std::optional<double> Scenario::time_limit() const {
 
 namespace {
 
-Scenario read_scenario(const std::string& text, const std::string& file_label, const std::filesystem::path& base_dir) {
+Scenario read_scenario(const std::string& text, const std::string& file_label, const std::filesystem::path& base_dir,
+                       std::vector<std::string>* problems = nullptr) {
     Value root;
     try {
         root = parse_json(text);
@@ -586,7 +611,14 @@ Scenario read_scenario(const std::string& text, const std::string& file_label, c
         throw ScenarioError(file_label + ":" + std::to_string(e.line()) + ":" + std::to_string(e.column()) +
                             ": not valid JSON: " + e.what());
     }
-    return Reader{file_label, base_dir}.scenario(root);
+    Reader reader{file_label, base_dir, problems, text};
+    if (!problems) return reader.scenario(root);
+    try {
+        return reader.scenario(root);
+    } catch (const ScenarioError& e) {
+        problems->push_back(e.what());  // not an object: nothing further to read
+        return Scenario{};
+    }
 }
 
 }  // namespace
@@ -595,7 +627,9 @@ Scenario read_scenario_text(const std::string& text, const std::string& file_lab
     return read_scenario(text, file_label, {});
 }
 
-Scenario read_scenario_file(const std::filesystem::path& file) {
+namespace {
+
+Scenario read_file(const std::filesystem::path& file, std::vector<std::string>* problems) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))
         throw ScenarioError(file.string() + ": no such scenario file");
@@ -603,12 +637,25 @@ Scenario read_scenario_file(const std::filesystem::path& file) {
     if (!in) throw ScenarioError(file.string() + ": cannot be read");
     std::ostringstream ss;
     ss << in.rdbuf();
-    Scenario s = read_scenario(ss.str(), file.string(), file.parent_path());
+    Scenario s = read_scenario(ss.str(), file.string(), file.parent_path(), problems);
     s.file = file;
     // Pictures are named relative to the scenario.
     for (auto& cam : s.device.cameras)
         if (cam.picture && cam.picture->is_relative()) cam.picture = file.parent_path() / *cam.picture;
     return s;
+}
+
+}  // namespace
+
+Scenario read_scenario_file(const std::filesystem::path& file) { return read_file(file, nullptr); }
+
+Scenario check_scenario_file(const std::filesystem::path& file, std::vector<std::string>& problems) {
+    try {
+        return read_file(file, &problems);
+    } catch (const ScenarioError& e) {
+        problems.push_back(e.what());
+        return Scenario{};
+    }
 }
 
 }  // namespace lbar::sim

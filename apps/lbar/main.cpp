@@ -10,7 +10,12 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/content.h"
+#include "platform/json.h"
+#include "sim/checks.h"
+#include "sim/geography.h"
 #include "sim/prefs_command.h"
+#include "sim/report_page.h"
 #include "sim/runner.h"
 #include "sim/scenario.h"
 
@@ -19,6 +24,7 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitInput = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitStrict = 3;  // --strict: the run went through but had errors
 
 // "no errors", or "3 errors (1 module, 2 scenario): see report.json".
 std::string error_summary(const lbar::sim::RunSummary& s) {
@@ -28,7 +34,7 @@ std::string error_summary(const lbar::sim::RunSummary& s) {
            " module, " + std::to_string(s.scenario_errors) + " scenario): see report.json";
 }
 
-int run_command(const std::string& scenario_path, lbar::sim::RunOptions options) {
+int run_command(const std::string& scenario_path, lbar::sim::RunOptions options, bool strict) {
     namespace sim = lbar::sim;
     try {
         const auto file = scenario_path.empty() ? sim::builtin_demo_scenario() : std::filesystem::path(scenario_path);
@@ -42,9 +48,52 @@ int run_command(const std::string& scenario_path, lbar::sim::RunOptions options)
                   << "  events:  " << (options.out_dir / "events.jsonl").string() << "\n"
                   << "  report:  " << (options.out_dir / "report.json").string() << "\n"
                   << "  appdata: " << data.string() << "\n";
-        return kExitOk;
+        return strict && summary.module_errors + summary.scenario_errors > 0 ? kExitStrict : kExitOk;
     } catch (const sim::ScenarioError& e) {
         std::cerr << "lbar: " << e.what() << "\n";
+        return kExitInput;
+    } catch (const std::exception& e) {
+        std::cerr << "lbar: " << e.what() << "\n";
+        return kExitInput;
+    }
+}
+
+int report_command(const std::string& out_dir) {
+    try {
+        const auto file = lbar::sim::write_report_page(out_dir);
+        std::cout << "lbar: wrote " << file.string() << "\n";
+        return kExitOk;
+    } catch (const std::exception& e) {
+        std::cerr << "lbar: " << e.what() << "\n";
+        return kExitInput;
+    }
+}
+
+int site_command(const std::string& content_dir) {
+    namespace sim = lbar::sim;
+    try {
+        const lbar::Content content(content_dir.empty() ? sim::builtin_content_dir() : std::filesystem::path(content_dir));
+        std::cout << lbar::to_json(sim::places_geojson(sim::content_places(content)), 2) << "\n";
+        return kExitOk;
+    } catch (const std::exception& e) {
+        std::cerr << "lbar: " << e.what() << "\n";
+        return kExitInput;
+    }
+}
+
+int check_command(const std::string& scenario_path, const std::string& content_dir) {
+    namespace sim = lbar::sim;
+    const auto file = scenario_path.empty() ? sim::builtin_demo_scenario() : std::filesystem::path(scenario_path);
+    std::optional<std::filesystem::path> content;
+    if (!content_dir.empty()) content = content_dir;
+    try {
+        const auto problems = sim::check_inputs(file, content);
+        for (const auto& p : problems) std::cout << p << "\n";
+        if (problems.empty()) {
+            std::cout << "lbar: " << file.string() << ": no problems\n";
+            return kExitOk;
+        }
+        std::cerr << "lbar: " << problems.size() << (problems.size() == 1 ? " problem" : " problems") << "\n";
         return kExitInput;
     } catch (const std::exception& e) {
         std::cerr << "lbar: " << e.what() << "\n";
@@ -86,10 +135,13 @@ std::optional<std::string> file_for_folder(const char* option, const std::string
 // CLI11 takes an unknown command word for a stray argument and only says that a command
 // is missing; these name the word and the choices instead.
 std::optional<std::string> unknown_command(int argc, char** argv) {
-    if (argc < 2) return "a command is needed; the commands are: run, prefs";
+    constexpr const char* kCommands = "run, prefs, check, report, site";
+    if (argc < 2) return std::string("a command is needed; the commands are: ") + kCommands;
     const std::string_view word = argv[1];
-    if (word.empty() || word.front() == '-' || word == "run" || word == "prefs") return std::nullopt;
-    return "unknown command \"" + std::string(word) + "\"; the commands are: run, prefs";
+    if (word.empty() || word.front() == '-' || word == "run" || word == "prefs" || word == "check" ||
+        word == "report" || word == "site")
+        return std::nullopt;
+    return "unknown command \"" + std::string(word) + "\"; the commands are: " + kCommands;
 }
 
 std::optional<std::string> unknown_prefs_action(int argc, char** argv) {
@@ -135,6 +187,8 @@ int main(int argc, char** argv) {
                                          " (overrides the scenario's)")
                          ->type_name("N");
     run->add_flag("--quiet", options.quiet, "No progress line on stderr");
+    bool strict = false;
+    run->add_flag("--strict", strict, "Exit with status 3 when the run had any error");
     std::string frames_dir;
     std::string every_text;
     run->add_option("--frames", frames_dir, "Write rendered frames as PNG files (frame-<number>.png) into this folder")
@@ -143,6 +197,20 @@ int main(int argc, char** argv) {
                                       "Write every Nth frame only, N a whole number from 1 to " +
                                           std::to_string(kEveryMax) + " (default 1); needs --frames")
                           ->type_name("N");
+
+    std::string report_dir;
+    auto* report = app.add_subcommand("report", "Write OUT_DIR/report.html, a page that shows a run");
+    report->add_option("OUT_DIR", report_dir, "The run's output folder (holds report.json and events.jsonl)")
+        ->required()
+        ->type_name("DIR");
+    std::string site_content;
+    auto* site = app.add_subcommand("site", "Print the content's geography as GeoJSON");
+    site->add_option("--content", site_content, "Content folder (default built-in)")->type_name("DIR");
+    std::string check_scenario;
+    std::string check_content;
+    auto* check = app.add_subcommand("check", "Check a scenario and the content as a run would, without running");
+    check->add_option("scenario", check_scenario, "Scenario file (JSON; default the built-in demo scenario)");
+    check->add_option("--content", check_content, "Content folder (default built-in)")->type_name("DIR");
 
     auto* prefs = app.add_subcommand("prefs", "List, get, set or delete entries of a data folder's settings store");
     prefs->require_subcommand(1);
@@ -198,7 +266,16 @@ int main(int argc, char** argv) {
         if (!data_dir.empty()) options.data_dir = data_dir;
         if (!content_dir.empty()) options.content_dir = content_dir;
         if (!frames_dir.empty()) options.frames_dir = frames_dir;
-        return run_command(scenario, options);
+        return run_command(scenario, options, strict);
+    }
+    if (*report) return report_command(report_dir);
+    if (*site) {
+        if (const auto what = file_for_folder("--content", site_content)) return usage_error("lbar", *what);
+        return site_command(site_content);
+    }
+    if (*check) {
+        if (const auto what = file_for_folder("--content", check_content)) return usage_error("lbar", *what);
+        return check_command(check_scenario, check_content);
     }
     if (const auto what = file_for_folder("--data", prefs_data)) return usage_error("lbar", *what);
     const std::filesystem::path data = prefs_data;

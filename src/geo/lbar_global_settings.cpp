@@ -88,6 +88,13 @@ double LBARGlobalSettings::lastKnownLon = 0.0;
 
 // ---- geo frame
 
+std::array<double, 2> web_mercator(double lat, double lng) { return {mercator_x(lng), mercator_y(lat)}; }
+
+std::array<double, 2> web_mercator_inverse(double x, double y) {
+    const double lat = (2.0 * std::atan(std::exp(y * kPi / kMercatorR)) - kPi / 2.0) / kDegToRad;
+    return {lat, x * 180.0 / kMercatorR};
+}
+
 std::array<double, 2> LBARGlobalSettings::ConvertCoordinate(double lat, double lng) {
     if (startCoordinateRaw != std::array<double, 2>{lat, lng}) ++slots().frame_revision;
     startCoordinateRaw = {lat, lng};

@@ -23,6 +23,13 @@ class GameNavMarker;  // quest marker record
 
 namespace lbar::geo {
 
+// The raw Web Mercator (EPSG:3857) point (x east, y north) of a geographic point,
+// without touching any setting; the local frame measures from the truncated one of
+// the start coordinate.
+std::array<double, 2> web_mercator(double lat, double lng);
+// The geographic point (lat, lon) of a raw Web Mercator point.
+std::array<double, 2> web_mercator_inverse(double x, double y);
+
 class LBARGlobalSettings {
 public:
     // ---- instance fields

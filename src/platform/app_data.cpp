@@ -124,6 +124,7 @@ void AppDataFolder::write_file(std::string_view name, std::span<const std::uint8
     }
     tmp.mark_renamed();
     sync_folder(target.parent_path());
+    if (listener_) listener_(name, target, bytes);
 }
 
 void AppDataFolder::write_text(std::string_view name, std::string_view text) {

@@ -4,6 +4,7 @@
 // file atomically, so a crash leaves the old file or the new one, never part of one.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -33,8 +34,15 @@ public:
     // would leave the folder ("..", a root) throws std::invalid_argument.
     std::filesystem::path resolve(std::string_view name) const;
 
+    // Told of every file written whole, after the write: the name as given, the
+    // path and the bytes. A device has none; the simulator lists the photos with it.
+    using WriteListener =
+        std::function<void(std::string_view name, const std::filesystem::path& path, std::span<const std::uint8_t>)>;
+    void set_write_listener(WriteListener listener) { listener_ = std::move(listener); }
+
 private:
     std::filesystem::path root_;
+    WriteListener listener_;
 };
 
 }  // namespace lbar
