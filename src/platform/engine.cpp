@@ -182,6 +182,10 @@ void Engine::awaken(GameObject& object) {
 void Engine::register_component(Component& c) {
     live_.push_back(&c);
     pending_start_.push_back(&c);
+    const unsigned hooks = c.type().frame_hooks;
+    if (hooks & kUpdateHook) updating_.push_back(&c);
+    if (hooks & kLateUpdateHook) late_updating_.push_back(&c);
+    if (hooks & kFixedUpdateHook) fixed_updating_.push_back(&c);
 }
 
 std::shared_ptr<GameObject> Engine::build_object(const Value& desc, GameObject* parent,
@@ -239,7 +243,7 @@ std::shared_ptr<GameObject> Engine::build_object(const Value& desc, GameObject* 
                 continue;
             }
             auto comp = info->create();
-            comp->type_ = info;
+            comp->bind_type(*info);
             comp->owner_ = o.get();
             if (const Value* en = c.find("enabled"); en && en->is_bool()) comp->enabled_ = en->as_bool();
             if (const Value* f = c.find("fields"); f && f->is_object()) fields.emplace_back(comp.get(), f);
@@ -327,7 +331,7 @@ GameObject& Engine::instantiate(const GameObject& original, GameObject* parent) 
             for (const auto& c : src.components_) {
                 if (c->destroyed()) continue;
                 auto comp = c->type().create();
-                comp->type_ = &c->type();
+                comp->bind_type(c->type());
                 comp->owner_ = o.get();
                 comp->enabled_ = c->enabled_;
                 for (const auto& f : c->type().fields) {
@@ -360,8 +364,9 @@ void Engine::destroy_component_state(Component& c) {
     cancel_invokes(c);
     if (c.awoken_ && !in_teardown_) guarded_hook(c, "on_destroy", [&] { c.on_destroy(); });
     c.destroyed_ = true;
-    std::replace(live_.begin(), live_.end(), &c, static_cast<Component*>(nullptr));
-    std::replace(pending_start_.begin(), pending_start_.end(), &c, static_cast<Component*>(nullptr));
+    // The frame's lists skip destroyed components and drop them at the end of the
+    // frame, before the graveyard frees them.
+    if (c.awoken_) lists_hold_destroyed_ = true;
 }
 
 void Engine::destroy_now(GameObject& object) {
@@ -591,8 +596,15 @@ void Engine::finish_frame_structure() {
         }
     }
     std::erase_if(async_loads_, [](const auto& l) { return l->done_; });
-    std::erase(live_, nullptr);
-    std::erase(pending_start_, nullptr);
+    if (lists_hold_destroyed_) {
+        const auto gone = [](const Component* c) { return c->destroyed_; };
+        std::erase_if(live_, gone);
+        std::erase_if(pending_start_, gone);
+        std::erase_if(updating_, gone);
+        std::erase_if(late_updating_, gone);
+        std::erase_if(fixed_updating_, gone);
+        lists_hold_destroyed_ = false;
+    }
     graveyard_.clear();
 }
 
@@ -610,10 +622,10 @@ void Engine::step() {
     while (fixed_accumulator_ + 1e-9 >= time_.fixed_delta_time) {
         fixed_accumulator_ -= time_.fixed_delta_time;
         time_.fixed_time += time_.fixed_delta_time;
-        const std::size_t n = live_.size();
+        const std::size_t n = fixed_updating_.size();
         for (std::size_t i = 0; i < n; ++i) {
-            Component* c = live_[i];
-            if (c && c->started_ && c->is_active_and_enabled())
+            Component* c = fixed_updating_[i];
+            if (c->started_ && c->is_active_and_enabled())
                 guarded_frame_hook(*c, "fixed_update", [&] { c->fixed_update(); });
         }
         for (auto& system : fixed_systems_) guarded("physics", [&] { system(time_.fixed_delta_time); });
@@ -624,7 +636,7 @@ void Engine::step() {
     auto starting = std::move(pending_start_);
     pending_start_.clear();
     for (Component* c : starting) {
-        if (!c || c->destroyed_) continue;
+        if (c->destroyed_) continue;
         if (!c->is_active_and_enabled()) {
             pending_start_.push_back(c);
             continue;
@@ -634,10 +646,10 @@ void Engine::step() {
     }
 
     // 4. Per-frame hooks in creation order.
-    const std::size_t n = live_.size();
+    const std::size_t n = updating_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && c->is_active_and_enabled())
+        Component* c = updating_[i];
+        if (c->started_ && c->is_active_and_enabled())
             guarded_frame_hook(*c, "update", [&] { c->update(); });
     }
 
@@ -647,10 +659,10 @@ void Engine::step() {
     for (auto& system : frame_systems_) guarded("frame system", [&] { system(time_.delta_time); });
 
     // 6. After-frame hooks.
-    const std::size_t m = live_.size();
+    const std::size_t m = late_updating_.size();
     for (std::size_t i = 0; i < m; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && c->is_active_and_enabled())
+        Component* c = late_updating_[i];
+        if (c->started_ && c->is_active_and_enabled())
             guarded_frame_hook(*c, "late_update", [&] { c->late_update(); });
     }
 
@@ -697,7 +709,7 @@ void Engine::set_app_paused(bool paused) {
     const std::size_t n = live_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = live_[i];
-        if (c && !c->destroyed_) guarded_hook(*c, "on_app_pause", [&] { c->on_app_pause(paused); });
+        if (!c->destroyed_) guarded_hook(*c, "on_app_pause", [&] { c->on_app_pause(paused); });
     }
 }
 

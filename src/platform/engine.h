@@ -277,8 +277,14 @@ private:
 
     std::string active_scene_;
     std::vector<std::shared_ptr<GameObject>> roots_;
-    std::vector<Component*> live_;           // creation order; null once destroyed
+    // In creation order; destroyed ones stay until the end of the frame.
+    std::vector<Component*> live_;
     std::vector<Component*> pending_start_;  // awake, not started yet
+    // The live components whose types override update, late_update, fixed_update.
+    std::vector<Component*> updating_;
+    std::vector<Component*> late_updating_;
+    std::vector<Component*> fixed_updating_;
+    bool lists_hold_destroyed_ = false;
     std::vector<RoutineEntry> routines_;
     std::vector<InvokeEntry> invokes_;
     std::vector<ObjectRef> pending_destroy_;

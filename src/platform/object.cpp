@@ -152,7 +152,7 @@ Component& GameObject::add_component(std::string_view type_name) {
     const TypeInfo* info = engine_->types().find(type_name);
     if (!info) throw std::invalid_argument("unknown component type \"" + std::string(type_name) + "\"");
     auto c = info->create();
-    c->type_ = info;
+    c->bind_type(*info);
     Component& ref = *c;
     attach_component(std::move(c));
     return ref;

@@ -105,12 +105,9 @@ public:
     // Components.
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     Component* get_component(std::string_view type_name) const;
+    // The first component that is a T (defined with Component).
     template <class T>
-    T* get_component() const {
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
-    }
+    T* get_component() const;
     template <class T>
     T* get_component_in_children(bool include_inactive = false) const;
     // Adds a component of a registered type; its creation hook runs now when the
