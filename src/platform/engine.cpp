@@ -59,12 +59,10 @@ GameObject* descend(GameObject* from, const std::vector<std::string_view>& parts
 }  // namespace
 
 void Engine::visit_objects(const std::function<void(GameObject&)>& fn) const {
-    std::function<void(GameObject&)> walk = [&](GameObject& o) {
-        if (o.destroyed()) return;
+    search_objects(true, [&](GameObject& o) {
         fn(o);
-        for (std::size_t i = 0; i < o.children().size(); ++i) walk(*o.children()[i]);
-    };
-    for (std::size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i]);
+        return false;
+    });
 }
 
 GameObject* Engine::find(std::string_view name_or_path) const {
@@ -76,9 +74,8 @@ GameObject* Engine::find(std::string_view name_or_path) const {
             if (!r->destroyed() && r->active_in_hierarchy() && r->name() == parts[0])
                 if (auto* o = descend(r.get(), parts, false)) return o;
     GameObject* found = nullptr;
-    visit_objects([&](GameObject& o) {
-        if (found || !o.active_in_hierarchy() || o.name() != parts[0]) return;
-        found = descend(&o, parts, false);
+    search_objects(false, [&](GameObject& o) {
+        return o.name() == parts[0] && (found = descend(&o, parts, false)) != nullptr;
     });
     return found;
 }
@@ -90,9 +87,8 @@ GameObject* Engine::find_any(std::string_view name_or_path) const {
         if (!r->destroyed() && r->name() == parts[0])
             if (auto* o = descend(r.get(), parts, true)) return o;
     GameObject* found = nullptr;
-    visit_objects([&](GameObject& o) {
-        if (found || o.name() != parts[0]) return;
-        found = descend(&o, parts, true);
+    search_objects(true, [&](GameObject& o) {
+        return o.name() == parts[0] && (found = descend(&o, parts, true)) != nullptr;
     });
     return found;
 }
@@ -109,8 +105,9 @@ Engine::PathLookup Engine::find_by_path(std::string_view path, bool include_inac
     const std::string_view type = parts[0];
     if (!types_.find(type)) return {nullptr, "no component type " + quoted(type)};
     GameObject* first = nullptr;
-    visit_objects([&](GameObject& o) {
-        if (o.active_in_hierarchy() && (!first || o.id() < first->id()) && o.get_component(type)) first = &o;
+    search_objects(false, [&](GameObject& o) {
+        if ((!first || o.id() < first->id()) && o.get_component(type)) first = &o;
+        return false;
     });
     if (!first) return {nullptr, "no active object carries " + std::string(type)};
     GameObject* o = descend(first, parts, include_inactive);
@@ -122,26 +119,25 @@ Engine::PathLookup Engine::find_by_path(std::string_view path, bool include_inac
 
 GameObject* Engine::find_with_tag(std::string_view tag) const {
     GameObject* found = nullptr;
-    visit_objects([&](GameObject& o) {
-        if (!found && o.active_in_hierarchy() && o.tag() == tag) found = &o;
+    search_objects(false, [&](GameObject& o) {
+        if (o.tag() == tag) found = &o;
+        return found != nullptr;
     });
     return found;
 }
 
 std::vector<GameObject*> Engine::find_all_with_tag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    visit_objects([&](GameObject& o) {
-        if (o.active_in_hierarchy() && o.tag() == tag) out.push_back(&o);
+    search_objects(false, [&](GameObject& o) {
+        if (o.tag() == tag) out.push_back(&o);
+        return false;
     });
     return out;
 }
 
 Component* Engine::find_component(std::string_view type_name, bool include_inactive) const {
     Component* found = nullptr;
-    visit_objects([&](GameObject& o) {
-        if (found || (!include_inactive && !o.active_in_hierarchy())) return;
-        found = o.get_component(type_name);
-    });
+    search_objects(include_inactive, [&](GameObject& o) { return (found = o.get_component(type_name)) != nullptr; });
     return found;
 }
 

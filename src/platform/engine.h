@@ -134,13 +134,20 @@ public:
     template <class T>
     T* find_object_of_type(bool include_inactive = false) const {
         T* found = nullptr;
-        visit_objects([&](GameObject& o) {
-            if (found || (!include_inactive && !o.active_in_hierarchy())) return;
-            found = o.get_component<T>();
-        });
+        search_objects(include_inactive, [&](GameObject& o) { return (found = o.get_component<T>()) != nullptr; });
         return found;
     }
+    // Every object in scene order, a parent before its children, inactive ones too.
     void visit_objects(const std::function<void(GameObject&)>& fn) const;
+    // Objects in scene order until `stop(object)` says true; with include_inactive
+    // false only active ones (whose children, when inactive, are inactive too, so
+    // their branches are skipped). Whether something stopped it.
+    template <class F>
+    bool search_objects(bool include_inactive, F&& stop) const {
+        for (std::size_t i = 0; i < roots_.size(); ++i)
+            if (search_below(*roots_[i], include_inactive, stop)) return true;
+        return false;
+    }
 
     // A new empty object under `parent`, or at the top of the active scene.
     GameObject& create_object(std::string name, GameObject* parent = nullptr);
@@ -231,6 +238,15 @@ private:
     };
 
     void report_exception(std::string_view what, std::string_view message);
+    template <class F>
+    static bool search_below(GameObject& o, bool include_inactive, F& stop) {
+        if (o.destroyed() || (!include_inactive && !o.active_in_hierarchy())) return false;
+        if (stop(o)) return true;
+        // By index: a visit may add children, which are visited too.
+        for (std::size_t i = 0; i < o.children().size(); ++i)
+            if (search_below(*o.children()[i], include_inactive, stop)) return true;
+        return false;
+    }
     void register_component(Component& c);
     void awaken(GameObject& object);
     void destroy_now(GameObject& object);

@@ -193,5 +193,34 @@ TEST_F(FrameDispatch, LookUpByTypeFindsExactAndDerivedTypesInComponentOrder) {
     (void)base;
 }
 
+TEST_F(FrameDispatch, SearchesSkipInactiveBranchesAndTakeTheFirstInSceneOrder) {
+    GameObject& a = f.engine->create_object("A");
+    GameObject& b = f.engine->create_object("B", &a);
+    GameObject& hidden = f.engine->create_object("C", &b);  // active itself, under an inactive parent
+    GameObject& shown = f.engine->create_object("C");
+    for (GameObject* o : {&hidden, &shown}) {
+        o->set_tag("T");
+        o->add_component<UpdateOnly>();
+    }
+    b.set_active(false);
+    EXPECT_EQ(f.engine->find("C"), &shown);
+    EXPECT_EQ(f.engine->find_any("C"), &shown);  // a top object of the name comes first
+    EXPECT_EQ(f.engine->find("A/B/C"), nullptr);
+    EXPECT_EQ(f.engine->find_any("A/B/C"), &hidden);
+    EXPECT_EQ(f.engine->find_with_tag("T"), &shown);
+    EXPECT_EQ(f.engine->find_all_with_tag("T"), (std::vector<GameObject*>{&shown}));
+    EXPECT_EQ(f.engine->find_object_of_type<UpdateOnly>(), shown.get_component<UpdateOnly>());
+    EXPECT_EQ(f.engine->find_object_of_type<UpdateOnly>(true), hidden.get_component<UpdateOnly>());
+    EXPECT_EQ(f.engine->find_component("UpdateOnly"), shown.get_component<UpdateOnly>());
+    EXPECT_EQ(f.engine->find_component("UpdateOnly", true), hidden.get_component<UpdateOnly>());
+    EXPECT_EQ(f.engine->find_by_path("#UpdateOnly", false).object, &shown);
+    std::vector<std::string> seen;
+    f.engine->visit_objects([&](GameObject& o) { seen.push_back(o.name()); });
+    EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "C", "C"}));
+    b.set_active(true);
+    EXPECT_EQ(f.engine->find("C"), &hidden);
+    EXPECT_EQ(f.engine->find_all_with_tag("T"), (std::vector<GameObject*>{&hidden, &shown}));
+}
+
 }  // namespace
 }  // namespace lbar
