@@ -187,6 +187,13 @@ public:
         systems_.emplace_back(std::type_index(typeid(S)), std::move(made));
         return ref;
     }
+    // The engine's system of that type if it was made, or null.
+    template <class S>
+    S* existing_system() const {
+        for (const auto& [type, s] : systems_)
+            if (type == std::type_index(typeid(S))) return static_cast<S*>(s.get());
+        return nullptr;
+    }
     void step();
     // App background/foreground: the pause hooks of all live components.
     void set_app_paused(bool paused);
