@@ -1,6 +1,7 @@
 #include "platform/object.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/component.h"
@@ -17,6 +18,15 @@ GameObject::GameObject(Engine& engine, std::string name, std::uint64_t id)
     : engine_(&engine), id_(id), name_(std::move(name)) {}
 
 GameObject::~GameObject() = default;
+
+Vec3 GameObject::euler_memo(const Quat& q, EulerMemo& memo) {
+    if (!memo.valid || std::memcmp(&memo.rotation, &q, sizeof(Quat)) != 0) {
+        memo.degrees = quat_to_euler(q);
+        memo.rotation = q;
+        memo.valid = true;
+    }
+    return memo.degrees;
+}
 
 void GameObject::set_active(bool active) {
     if (active_self_ == active) return;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "platform/engine.h"
@@ -220,6 +221,40 @@ TEST_F(FrameDispatch, SearchesSkipInactiveBranchesAndTakeTheFirstInSceneOrder) {
     b.set_active(true);
     EXPECT_EQ(f.engine->find("C"), &hidden);
     EXPECT_EQ(f.engine->find_all_with_tag("T"), (std::vector<GameObject*>{&hidden, &shown}));
+}
+
+// Euler angles read again from an unchanged rotation come from a memo; every change of
+// the rotation, the object's own or a parent's, is seen.
+TEST_F(FrameDispatch, EulerAnglesFollowEveryChangeOfTheRotation) {
+    GameObject& parent = f.engine->create_object("P");
+    GameObject& child = f.engine->create_object("C", &parent);
+    const auto expect_angles = [](const Vec3& got, const Vec3& want) {
+        EXPECT_NEAR(got.x, want.x, 1e-3f);
+        EXPECT_NEAR(got.y, want.y, 1e-3f);
+        EXPECT_NEAR(got.z, want.z, 1e-3f);
+    };
+    child.set_local_euler_angles({0, 30, 0});
+    expect_angles(child.local_euler_angles(), {0, 30, 0});
+    expect_angles(child.euler_angles(), {0, 30, 0});
+    parent.set_local_euler_angles({0, 40, 0});
+    expect_angles(child.local_euler_angles(), {0, 30, 0});
+    expect_angles(child.euler_angles(), {0, 70, 0});
+    child.set_local_rotation(euler_to_quat({10, 0, 0}));
+    expect_angles(child.local_euler_angles(), {10, 0, 0});
+    child.set_euler_angles({0, 0, 20});
+    expect_angles(child.euler_angles(), {0, 0, 20});
+    child.set_parent(nullptr);
+    expect_angles(child.euler_angles(), {0, 0, 20});
+    expect_angles(child.local_euler_angles(), {0, 0, 20});
+    // A copy reads its own rotation.
+    GameObject& copy = f.engine->instantiate(child);
+    copy.set_local_euler_angles({0, 5, 0});
+    expect_angles(copy.euler_angles(), {0, 5, 0});
+    expect_angles(child.euler_angles(), {0, 0, 20});
+    // The same bits as a fresh conversion.
+    const Vec3 fresh = quat_to_euler(child.rotation());
+    const Vec3 memo = child.euler_angles();
+    EXPECT_EQ(std::memcmp(&fresh, &memo, sizeof(Vec3)), 0);
 }
 
 }  // namespace
