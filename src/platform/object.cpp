@@ -10,8 +10,7 @@
 namespace lbar {
 
 GameObject* ObjectRef::get() const {
-    auto o = ref_.lock();
-    return o && !o->destroyed() ? o.get() : nullptr;
+    return !ref_.expired() && !object_->destroyed() ? object_ : nullptr;
 }
 
 GameObject::GameObject(Engine& engine, std::string name, std::uint64_t id)

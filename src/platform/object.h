@@ -23,7 +23,7 @@ class ObjectRef {
 public:
     ObjectRef() = default;
     ObjectRef(std::nullptr_t) {}
-    explicit ObjectRef(const std::shared_ptr<GameObject>& o) : ref_(o) {}
+    explicit ObjectRef(const std::shared_ptr<GameObject>& o) : ref_(o), object_(o.get()) {}
 
     // The object, or null once it is destroyed (or for an empty handle). The pointer
     // is valid until the next destroy.
@@ -34,6 +34,9 @@ public:
 
 private:
     std::weak_ptr<GameObject> ref_;
+    // What ref_ points at, read only while ref_ has not expired: a look that does not
+    // have to lock the handle.
+    GameObject* object_ = nullptr;
 };
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
