@@ -65,6 +65,22 @@ void Engine::visit_objects(const std::function<void(GameObject&)>& fn) const {
     });
 }
 
+namespace {
+// The sibling index of each object from the top down to `o`.
+std::vector<int> scene_place(const GameObject& o) {
+    std::vector<int> place;
+    for (const GameObject* at = &o; at; at = at->parent()) place.push_back(at->sibling_index());
+    std::reverse(place.begin(), place.end());
+    return place;
+}
+}  // namespace
+
+bool Engine::before_in_scene(const GameObject& a, const GameObject& b) {
+    const auto pa = scene_place(a);
+    const auto pb = scene_place(b);
+    return std::lexicographical_compare(pa.begin(), pa.end(), pb.begin(), pb.end());
+}
+
 GameObject* Engine::find(std::string_view name_or_path) const {
     const auto parts = split_path(name_or_path);
     if (parts.empty()) return nullptr;

@@ -149,6 +149,10 @@ public:
         return false;
     }
 
+    // Whether `a` comes before `b` in scene order (a parent before its children, as
+    // visit_objects goes): for lists kept in another order that must answer in this one.
+    static bool before_in_scene(const GameObject& a, const GameObject& b);
+
     // A new empty object under `parent`, or at the top of the active scene.
     GameObject& create_object(std::string name, GameObject* parent = nullptr);
     // A copy of a template from the content; null (and an error in the log) when

@@ -102,15 +102,6 @@ void visit_colliders(const Engine& engine, F&& fn) {
         if (c->is_active_and_enabled()) fn(*c);
 }
 
-// Where an object stands in scene order: the sibling index of each object from the
-// top down.
-std::vector<int> scene_place(const GameObject& o) {
-    std::vector<int> place;
-    for (const GameObject* at = &o; at; at = at->parent()) place.push_back(at->sibling_index());
-    std::reverse(place.begin(), place.end());
-    return place;
-}
-
 std::size_t component_index(const Component& c) {
     const auto& list = c.game_object().components();
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -118,14 +109,12 @@ std::size_t component_index(const Component& c) {
     return list.size();
 }
 
-// Whether `a` comes before `b` in a walk of the scene (a parent before its children,
-// then an object's components in order). Wake order can differ from it (a reparented
-// or reordered object), and ties between equal distances go by scene order.
+// Whether `a` comes before `b` in scene order, then in its object's component order.
+// Wake order can differ from it (a reparented or reordered object), and ties between
+// equal distances go by scene order.
 bool before_in_scene(const Component& a, const Component& b) {
     if (&a.game_object() == &b.game_object()) return component_index(a) < component_index(b);
-    const auto pa = scene_place(a.game_object());
-    const auto pb = scene_place(b.game_object());
-    return std::lexicographical_compare(pa.begin(), pa.end(), pb.begin(), pb.end());
+    return Engine::before_in_scene(a.game_object(), b.game_object());
 }
 
 }  // namespace
