@@ -50,9 +50,7 @@ public:
     // A disabled component gets no per-frame, after-frame or fixed-step calls.
     bool enabled() const { return enabled_; }
     void set_enabled(bool e) { enabled_ = e; }
-    bool is_active_and_enabled() const {
-        return enabled_ && !destroyed_ && owner_->active_in_hierarchy();
-    }
+    bool is_active_and_enabled() const { return enabled_ && !destroyed_ && owner_active_; }
 
     // Hooks.
     virtual void awake() {}
@@ -85,6 +83,9 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool destroyed_ = false;
+    // The owner's active_in_hierarchy, kept here by the owner: the frame's checks read
+    // the component alone.
+    bool owner_active_ = false;
     // The per-frame hooks that failed the last time they ran, with their texts: a hook
     // that fails the same way every frame is logged once, not once a frame.
     std::vector<std::pair<std::string_view, std::string>> failing_hooks_;

@@ -257,5 +257,36 @@ TEST_F(FrameDispatch, EulerAnglesFollowEveryChangeOfTheRotation) {
     EXPECT_EQ(std::memcmp(&fresh, &memo, sizeof(Vec3)), 0);
 }
 
+// A component answers whether it is active from a copy of its object's state, kept as
+// the object, its parents, its place and its life change.
+TEST_F(FrameDispatch, ActiveAndEnabledFollowsTheObjectAndItsParents) {
+    GameObject& top = f.engine->create_object("Top");
+    GameObject& mid = f.engine->create_object("Mid", &top);
+    auto& c = make<UpdateOnly>("c", &mid);
+    EXPECT_TRUE(c.is_active_and_enabled());
+    top.set_active(false);
+    EXPECT_FALSE(c.is_active_and_enabled());
+    auto& added = c.game_object().add_component<LateOnly>();  // added while hidden
+    EXPECT_FALSE(added.is_active_and_enabled());
+    GameObject& elsewhere = f.engine->create_object("Elsewhere");
+    mid.set_parent(&elsewhere);
+    EXPECT_TRUE(c.is_active_and_enabled());
+    EXPECT_TRUE(added.is_active_and_enabled());
+    mid.set_parent(&top);
+    EXPECT_FALSE(c.is_active_and_enabled());
+    top.set_active(true);
+    EXPECT_TRUE(c.is_active_and_enabled());
+    GameObject& copy = f.engine->instantiate(top);
+    auto* copied = copy.find_child("Mid/c")->get_component<UpdateOnly>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->is_active_and_enabled());
+    c.set_enabled(false);
+    EXPECT_FALSE(c.is_active_and_enabled());
+    c.set_enabled(true);
+    f.engine->destroy_immediate(top);
+    EXPECT_FALSE(c.is_active_and_enabled());
+    EXPECT_TRUE(copied->is_active_and_enabled());
+}
+
 }  // namespace
 }  // namespace lbar
