@@ -7,6 +7,11 @@ namespace lbar {
 
 const std::string& Component::type_name() const { return type_->name; }
 
+void Component::bind_type(const TypeInfo& info) {
+    type_ = &info;
+    type_key_ = info.key;
+}
+
 void Component::start_routine(Routine r) { engine().start_routine(*this, std::move(r)); }
 
 void Component::stop_all_routines() { engine().stop_routines(*this); }

@@ -4,6 +4,7 @@
 // component and end with it.
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,20 @@ namespace lbar {
 struct TypeInfo;
 class Log;
 
+// The per-frame hooks of a component type, a bit each: the frame calls a component's
+// hook only when its type overrides it.
+enum FrameHook : unsigned {
+    kUpdateHook = 1u,
+    kLateUpdateHook = 2u,
+    kFixedUpdateHook = 4u,
+};
+inline constexpr unsigned kAllFrameHooks = kUpdateHook | kLateUpdateHook | kFixedUpdateHook;
+
+// Its address names a component type, for look-ups by type without walking the class
+// hierarchy.
+template <class T>
+inline constexpr char component_type_key = 0;
+
 class Component {
 public:
     Component() = default;
@@ -26,6 +41,8 @@ public:
     GameObject& game_object() const { return *owner_; }
     Engine& engine() const { return owner_->engine(); }
     const TypeInfo& type() const { return *type_; }
+    // &component_type_key<T> of the registered type this component was made as.
+    const void* type_key() const { return type_key_; }
     const std::string& type_name() const;
     bool destroyed() const { return destroyed_; }
     bool started() const { return started_; }
@@ -33,9 +50,7 @@ public:
     // A disabled component gets no per-frame, after-frame or fixed-step calls.
     bool enabled() const { return enabled_; }
     void set_enabled(bool e) { enabled_ = e; }
-    bool is_active_and_enabled() const {
-        return enabled_ && !destroyed_ && owner_->active_in_hierarchy();
-    }
+    bool is_active_and_enabled() const { return enabled_ && !destroyed_ && owner_active_; }
 
     // Hooks.
     virtual void awake() {}
@@ -60,12 +75,17 @@ protected:
 private:
     friend class GameObject;
     friend class Engine;
+    void bind_type(const TypeInfo& info);
     GameObject* owner_ = nullptr;  // the owner holds this component
     const TypeInfo* type_ = nullptr;
+    const void* type_key_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool destroyed_ = false;
+    // The owner's active_in_hierarchy, kept here by the owner: the frame's checks read
+    // the component alone.
+    bool owner_active_ = false;
     // The per-frame hooks that failed the last time they ran, with their texts: a hook
     // that fails the same way every frame is logged once, not once a frame.
     std::vector<std::pair<std::string_view, std::string>> failing_hooks_;
@@ -73,6 +93,32 @@ private:
     bool note_hook_failure(std::string_view hook, std::string_view text);
     void note_hook_success(std::string_view hook);
 };
+
+// The per-frame hooks T overrides. A hook whose member cannot be named plainly (an
+// overload, a private override) counts as overridden: calling it costs a call, skipping
+// it would lose one.
+template <class T>
+constexpr unsigned frame_hooks_of() {
+    unsigned hooks = 0;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::update), void (Component::*)()>; })
+        hooks |= kUpdateHook;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::late_update), void (Component::*)()>; })
+        hooks |= kLateUpdateHook;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::fixed_update), void (Component::*)()>; })
+        hooks |= kFixedUpdateHook;
+    return hooks;
+}
+
+template <class T>
+T* GameObject::get_component() const {
+    for (const auto& c : components_) {
+        // The exact type first: most look-ups name the type a component was made as.
+        if (c->type_key() == &component_type_key<T>) return static_cast<T*>(c.get());
+        if constexpr (!std::is_final_v<T>)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+}
 
 template <class T>
 T& GameObject::add_component() {

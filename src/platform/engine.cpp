@@ -59,12 +59,26 @@ GameObject* descend(GameObject* from, const std::vector<std::string_view>& parts
 }  // namespace
 
 void Engine::visit_objects(const std::function<void(GameObject&)>& fn) const {
-    std::function<void(GameObject&)> walk = [&](GameObject& o) {
-        if (o.destroyed()) return;
+    search_objects(true, [&](GameObject& o) {
         fn(o);
-        for (std::size_t i = 0; i < o.children().size(); ++i) walk(*o.children()[i]);
-    };
-    for (std::size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i]);
+        return false;
+    });
+}
+
+namespace {
+// The sibling index of each object from the top down to `o`.
+std::vector<int> scene_place(const GameObject& o) {
+    std::vector<int> place;
+    for (const GameObject* at = &o; at; at = at->parent()) place.push_back(at->sibling_index());
+    std::reverse(place.begin(), place.end());
+    return place;
+}
+}  // namespace
+
+bool Engine::before_in_scene(const GameObject& a, const GameObject& b) {
+    const auto pa = scene_place(a);
+    const auto pb = scene_place(b);
+    return std::lexicographical_compare(pa.begin(), pa.end(), pb.begin(), pb.end());
 }
 
 GameObject* Engine::find(std::string_view name_or_path) const {
@@ -76,9 +90,8 @@ GameObject* Engine::find(std::string_view name_or_path) const {
             if (!r->destroyed() && r->active_in_hierarchy() && r->name() == parts[0])
                 if (auto* o = descend(r.get(), parts, false)) return o;
     GameObject* found = nullptr;
-    visit_objects([&](GameObject& o) {
-        if (found || !o.active_in_hierarchy() || o.name() != parts[0]) return;
-        found = descend(&o, parts, false);
+    search_objects(false, [&](GameObject& o) {
+        return o.name() == parts[0] && (found = descend(&o, parts, false)) != nullptr;
     });
     return found;
 }
@@ -90,9 +103,8 @@ GameObject* Engine::find_any(std::string_view name_or_path) const {
         if (!r->destroyed() && r->name() == parts[0])
             if (auto* o = descend(r.get(), parts, true)) return o;
     GameObject* found = nullptr;
-    visit_objects([&](GameObject& o) {
-        if (found || o.name() != parts[0]) return;
-        found = descend(&o, parts, true);
+    search_objects(true, [&](GameObject& o) {
+        return o.name() == parts[0] && (found = descend(&o, parts, true)) != nullptr;
     });
     return found;
 }
@@ -109,8 +121,9 @@ Engine::PathLookup Engine::find_by_path(std::string_view path, bool include_inac
     const std::string_view type = parts[0];
     if (!types_.find(type)) return {nullptr, "no component type " + quoted(type)};
     GameObject* first = nullptr;
-    visit_objects([&](GameObject& o) {
-        if (o.active_in_hierarchy() && (!first || o.id() < first->id()) && o.get_component(type)) first = &o;
+    search_objects(false, [&](GameObject& o) {
+        if ((!first || o.id() < first->id()) && o.get_component(type)) first = &o;
+        return false;
     });
     if (!first) return {nullptr, "no active object carries " + std::string(type)};
     GameObject* o = descend(first, parts, include_inactive);
@@ -122,26 +135,25 @@ Engine::PathLookup Engine::find_by_path(std::string_view path, bool include_inac
 
 GameObject* Engine::find_with_tag(std::string_view tag) const {
     GameObject* found = nullptr;
-    visit_objects([&](GameObject& o) {
-        if (!found && o.active_in_hierarchy() && o.tag() == tag) found = &o;
+    search_objects(false, [&](GameObject& o) {
+        if (o.tag() == tag) found = &o;
+        return found != nullptr;
     });
     return found;
 }
 
 std::vector<GameObject*> Engine::find_all_with_tag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    visit_objects([&](GameObject& o) {
-        if (o.active_in_hierarchy() && o.tag() == tag) out.push_back(&o);
+    search_objects(false, [&](GameObject& o) {
+        if (o.tag() == tag) out.push_back(&o);
+        return false;
     });
     return out;
 }
 
 Component* Engine::find_component(std::string_view type_name, bool include_inactive) const {
     Component* found = nullptr;
-    visit_objects([&](GameObject& o) {
-        if (found || (!include_inactive && !o.active_in_hierarchy())) return;
-        found = o.get_component(type_name);
-    });
+    search_objects(include_inactive, [&](GameObject& o) { return (found = o.get_component(type_name)) != nullptr; });
     return found;
 }
 
@@ -182,6 +194,10 @@ void Engine::awaken(GameObject& object) {
 void Engine::register_component(Component& c) {
     live_.push_back(&c);
     pending_start_.push_back(&c);
+    const unsigned hooks = c.type().frame_hooks;
+    if (hooks & kUpdateHook) updating_.push_back(&c);
+    if (hooks & kLateUpdateHook) late_updating_.push_back(&c);
+    if (hooks & kFixedUpdateHook) fixed_updating_.push_back(&c);
 }
 
 std::shared_ptr<GameObject> Engine::build_object(const Value& desc, GameObject* parent,
@@ -239,7 +255,7 @@ std::shared_ptr<GameObject> Engine::build_object(const Value& desc, GameObject* 
                 continue;
             }
             auto comp = info->create();
-            comp->type_ = info;
+            comp->bind_type(*info);
             comp->owner_ = o.get();
             if (const Value* en = c.find("enabled"); en && en->is_bool()) comp->enabled_ = en->as_bool();
             if (const Value* f = c.find("fields"); f && f->is_object()) fields.emplace_back(comp.get(), f);
@@ -327,7 +343,7 @@ GameObject& Engine::instantiate(const GameObject& original, GameObject* parent) 
             for (const auto& c : src.components_) {
                 if (c->destroyed()) continue;
                 auto comp = c->type().create();
-                comp->type_ = &c->type();
+                comp->bind_type(c->type());
                 comp->owner_ = o.get();
                 comp->enabled_ = c->enabled_;
                 for (const auto& f : c->type().fields) {
@@ -360,8 +376,9 @@ void Engine::destroy_component_state(Component& c) {
     cancel_invokes(c);
     if (c.awoken_ && !in_teardown_) guarded_hook(c, "on_destroy", [&] { c.on_destroy(); });
     c.destroyed_ = true;
-    std::replace(live_.begin(), live_.end(), &c, static_cast<Component*>(nullptr));
-    std::replace(pending_start_.begin(), pending_start_.end(), &c, static_cast<Component*>(nullptr));
+    // The frame's lists skip destroyed components and drop them at the end of the
+    // frame, before the graveyard frees them.
+    if (c.awoken_) lists_hold_destroyed_ = true;
 }
 
 void Engine::destroy_now(GameObject& object) {
@@ -591,8 +608,15 @@ void Engine::finish_frame_structure() {
         }
     }
     std::erase_if(async_loads_, [](const auto& l) { return l->done_; });
-    std::erase(live_, nullptr);
-    std::erase(pending_start_, nullptr);
+    if (lists_hold_destroyed_) {
+        const auto gone = [](const Component* c) { return c->destroyed_; };
+        std::erase_if(live_, gone);
+        std::erase_if(pending_start_, gone);
+        std::erase_if(updating_, gone);
+        std::erase_if(late_updating_, gone);
+        std::erase_if(fixed_updating_, gone);
+        lists_hold_destroyed_ = false;
+    }
     graveyard_.clear();
 }
 
@@ -610,10 +634,10 @@ void Engine::step() {
     while (fixed_accumulator_ + 1e-9 >= time_.fixed_delta_time) {
         fixed_accumulator_ -= time_.fixed_delta_time;
         time_.fixed_time += time_.fixed_delta_time;
-        const std::size_t n = live_.size();
+        const std::size_t n = fixed_updating_.size();
         for (std::size_t i = 0; i < n; ++i) {
-            Component* c = live_[i];
-            if (c && c->started_ && c->is_active_and_enabled())
+            Component* c = fixed_updating_[i];
+            if (c->started_ && c->is_active_and_enabled())
                 guarded_frame_hook(*c, "fixed_update", [&] { c->fixed_update(); });
         }
         for (auto& system : fixed_systems_) guarded("physics", [&] { system(time_.fixed_delta_time); });
@@ -624,7 +648,7 @@ void Engine::step() {
     auto starting = std::move(pending_start_);
     pending_start_.clear();
     for (Component* c : starting) {
-        if (!c || c->destroyed_) continue;
+        if (c->destroyed_) continue;
         if (!c->is_active_and_enabled()) {
             pending_start_.push_back(c);
             continue;
@@ -634,10 +658,10 @@ void Engine::step() {
     }
 
     // 4. Per-frame hooks in creation order.
-    const std::size_t n = live_.size();
+    const std::size_t n = updating_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && c->is_active_and_enabled())
+        Component* c = updating_[i];
+        if (c->started_ && c->is_active_and_enabled())
             guarded_frame_hook(*c, "update", [&] { c->update(); });
     }
 
@@ -647,10 +671,10 @@ void Engine::step() {
     for (auto& system : frame_systems_) guarded("frame system", [&] { system(time_.delta_time); });
 
     // 6. After-frame hooks.
-    const std::size_t m = live_.size();
+    const std::size_t m = late_updating_.size();
     for (std::size_t i = 0; i < m; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && c->is_active_and_enabled())
+        Component* c = late_updating_[i];
+        if (c->started_ && c->is_active_and_enabled())
             guarded_frame_hook(*c, "late_update", [&] { c->late_update(); });
     }
 
@@ -697,7 +721,7 @@ void Engine::set_app_paused(bool paused) {
     const std::size_t n = live_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = live_[i];
-        if (c && !c->destroyed_) guarded_hook(*c, "on_app_pause", [&] { c->on_app_pause(paused); });
+        if (!c->destroyed_) guarded_hook(*c, "on_app_pause", [&] { c->on_app_pause(paused); });
     }
 }
 

@@ -134,13 +134,24 @@ public:
     template <class T>
     T* find_object_of_type(bool include_inactive = false) const {
         T* found = nullptr;
-        visit_objects([&](GameObject& o) {
-            if (found || (!include_inactive && !o.active_in_hierarchy())) return;
-            found = o.get_component<T>();
-        });
+        search_objects(include_inactive, [&](GameObject& o) { return (found = o.get_component<T>()) != nullptr; });
         return found;
     }
+    // Every object in scene order, a parent before its children, inactive ones too.
     void visit_objects(const std::function<void(GameObject&)>& fn) const;
+    // Objects in scene order until `stop(object)` says true; with include_inactive
+    // false only active ones (whose children, when inactive, are inactive too, so
+    // their branches are skipped). Whether something stopped it.
+    template <class F>
+    bool search_objects(bool include_inactive, F&& stop) const {
+        for (std::size_t i = 0; i < roots_.size(); ++i)
+            if (search_below(*roots_[i], include_inactive, stop)) return true;
+        return false;
+    }
+
+    // Whether `a` comes before `b` in scene order (a parent before its children, as
+    // visit_objects goes): for lists kept in another order that must answer in this one.
+    static bool before_in_scene(const GameObject& a, const GameObject& b);
 
     // A new empty object under `parent`, or at the top of the active scene.
     GameObject& create_object(std::string name, GameObject* parent = nullptr);
@@ -179,6 +190,13 @@ public:
         S& ref = *made;
         systems_.emplace_back(std::type_index(typeid(S)), std::move(made));
         return ref;
+    }
+    // The engine's system of that type if it was made, or null.
+    template <class S>
+    S* existing_system() const {
+        for (const auto& [type, s] : systems_)
+            if (type == std::type_index(typeid(S))) return static_cast<S*>(s.get());
+        return nullptr;
     }
     void step();
     // App background/foreground: the pause hooks of all live components.
@@ -231,6 +249,15 @@ private:
     };
 
     void report_exception(std::string_view what, std::string_view message);
+    template <class F>
+    static bool search_below(GameObject& o, bool include_inactive, F& stop) {
+        if (o.destroyed() || (!include_inactive && !o.active_in_hierarchy())) return false;
+        if (stop(o)) return true;
+        // By index: a visit may add children, which are visited too.
+        for (std::size_t i = 0; i < o.children().size(); ++i)
+            if (search_below(*o.children()[i], include_inactive, stop)) return true;
+        return false;
+    }
     void register_component(Component& c);
     void awaken(GameObject& object);
     void destroy_now(GameObject& object);
@@ -277,8 +304,14 @@ private:
 
     std::string active_scene_;
     std::vector<std::shared_ptr<GameObject>> roots_;
-    std::vector<Component*> live_;           // creation order; null once destroyed
+    // In creation order; destroyed ones stay until the end of the frame.
+    std::vector<Component*> live_;
     std::vector<Component*> pending_start_;  // awake, not started yet
+    // The live components whose types override update, late_update, fixed_update.
+    std::vector<Component*> updating_;
+    std::vector<Component*> late_updating_;
+    std::vector<Component*> fixed_updating_;
+    bool lists_hold_destroyed_ = false;
     std::vector<RoutineEntry> routines_;
     std::vector<InvokeEntry> invokes_;
     std::vector<ObjectRef> pending_destroy_;

@@ -13,10 +13,21 @@ constexpr float kDegToRad = 0.017453292519943295f;
 constexpr float kRadToDeg = 57.29577951308232f;
 }  // namespace
 
+namespace {
+// glm::angleAxis, without the sine and cosine of a zero angle: cos(+-0) is 1 and
+// sin(+-0) is the zero itself, so the quaternion is the same to the bit. Most turns
+// set a yaw alone.
+Quat axis_turn(float radians, const Vec3& axis) {
+    const float half = radians * 0.5f;
+    if (half == 0.0f) return Quat(1.0f, axis * half);
+    return glm::angleAxis(radians, axis);
+}
+}  // namespace
+
 Quat euler_to_quat(const Vec3& d) {
-    const Quat qx = glm::angleAxis(d.x * kDegToRad, Vec3(1, 0, 0));
-    const Quat qy = glm::angleAxis(d.y * kDegToRad, Vec3(0, 1, 0));
-    const Quat qz = glm::angleAxis(d.z * kDegToRad, Vec3(0, 0, 1));
+    const Quat qx = axis_turn(d.x * kDegToRad, Vec3(1, 0, 0));
+    const Quat qy = axis_turn(d.y * kDegToRad, Vec3(0, 1, 0));
+    const Quat qz = axis_turn(d.z * kDegToRad, Vec3(0, 0, 1));
     return qy * qx * qz;  // Z first, then X, then Y
 }
 

@@ -1,6 +1,7 @@
 #include "platform/object.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/component.h"
@@ -9,14 +10,22 @@
 namespace lbar {
 
 GameObject* ObjectRef::get() const {
-    auto o = ref_.lock();
-    return o && !o->destroyed() ? o.get() : nullptr;
+    return !ref_.expired() && !object_->destroyed() ? object_ : nullptr;
 }
 
 GameObject::GameObject(Engine& engine, std::string name, std::uint64_t id)
     : engine_(&engine), id_(id), name_(std::move(name)) {}
 
 GameObject::~GameObject() = default;
+
+Vec3 GameObject::euler_memo(const Quat& q, EulerMemo& memo) {
+    if (!memo.valid || std::memcmp(&memo.rotation, &q, sizeof(Quat)) != 0) {
+        memo.degrees = quat_to_euler(q);
+        memo.rotation = q;
+        memo.valid = true;
+    }
+    return memo.degrees;
+}
 
 void GameObject::set_active(bool active) {
     if (active_self_ == active) return;
@@ -28,12 +37,14 @@ void GameObject::set_active(bool active) {
 
 void GameObject::update_active_in_hierarchy(bool parent_active) {
     active_in_hierarchy_ = live_ && !destroyed_ && parent_active && active_self_;
+    for (auto& c : components_) c->owner_active_ = active_in_hierarchy_;
     for (auto& c : children_) c->update_active_in_hierarchy(active_in_hierarchy_);
 }
 
 void GameObject::mark_destroyed() {
     destroyed_ = true;
     active_in_hierarchy_ = false;
+    for (auto& c : components_) c->owner_active_ = false;
     for (auto& c : children_) c->mark_destroyed();
 }
 
@@ -152,7 +163,7 @@ Component& GameObject::add_component(std::string_view type_name) {
     const TypeInfo* info = engine_->types().find(type_name);
     if (!info) throw std::invalid_argument("unknown component type \"" + std::string(type_name) + "\"");
     auto c = info->create();
-    c->type_ = info;
+    c->bind_type(*info);
     Component& ref = *c;
     attach_component(std::move(c));
     return ref;
@@ -166,6 +177,7 @@ Component& GameObject::add_component(std::type_index type) {
 
 void GameObject::attach_component(std::unique_ptr<Component> c) {
     c->owner_ = this;
+    c->owner_active_ = active_in_hierarchy_;
     components_.push_back(std::move(c));
     if (active_in_hierarchy_) engine_->awaken(*this);
 }

@@ -23,7 +23,7 @@ class ObjectRef {
 public:
     ObjectRef() = default;
     ObjectRef(std::nullptr_t) {}
-    explicit ObjectRef(const std::shared_ptr<GameObject>& o) : ref_(o) {}
+    explicit ObjectRef(const std::shared_ptr<GameObject>& o) : ref_(o), object_(o.get()) {}
 
     // The object, or null once it is destroyed (or for an empty handle). The pointer
     // is valid until the next destroy.
@@ -34,6 +34,9 @@ public:
 
 private:
     std::weak_ptr<GameObject> ref_;
+    // What ref_ points at, read only while ref_ has not expired: a look that does not
+    // have to lock the handle.
+    GameObject* object_ = nullptr;
 };
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
@@ -81,13 +84,13 @@ public:
     void set_local_position(const Vec3& p) { local_position_ = p; }
     void set_local_rotation(const Quat& q) { local_rotation_ = q; }
     void set_local_scale(const Vec3& s) { local_scale_ = s; }
-    Vec3 local_euler_angles() const { return quat_to_euler(local_rotation_); }
+    Vec3 local_euler_angles() const { return euler_memo(local_rotation_, local_euler_); }
     void set_local_euler_angles(const Vec3& deg) { local_rotation_ = euler_to_quat(deg); }
 
     Vec3 position() const;
     Quat rotation() const;
     Vec3 lossy_scale() const;
-    Vec3 euler_angles() const { return quat_to_euler(rotation()); }
+    Vec3 euler_angles() const { return euler_memo(rotation(), world_euler_); }
     void set_position(const Vec3& world);
     void set_rotation(const Quat& world);
     void set_euler_angles(const Vec3& deg) { set_rotation(euler_to_quat(deg)); }
@@ -105,12 +108,9 @@ public:
     // Components.
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     Component* get_component(std::string_view type_name) const;
+    // The first component that is a T (defined with Component).
     template <class T>
-    T* get_component() const {
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
-    }
+    T* get_component() const;
     template <class T>
     T* get_component_in_children(bool include_inactive = false) const;
     // Adds a component of a registered type; its creation hook runs now when the
@@ -126,6 +126,15 @@ public:
 
 private:
     friend class Engine;
+    // The last rotation read as Euler angles, with its angles: a rotation read again
+    // unchanged (a camera's heading, read by everything that faces it) is not
+    // converted again. Compared bit for bit, so the angles are the conversion's own.
+    struct EulerMemo {
+        Quat rotation{1, 0, 0, 0};
+        Vec3 degrees{0, 0, 0};
+        bool valid = false;
+    };
+    static Vec3 euler_memo(const Quat& q, EulerMemo& memo);
     void attach_component(std::unique_ptr<Component> c);
     void update_active_in_hierarchy(bool parent_active);
     void mark_destroyed();
@@ -144,6 +153,8 @@ private:
     Quat local_rotation_{1, 0, 0, 0};
     Vec3 local_scale_{1, 1, 1};
     std::vector<std::unique_ptr<Component>> components_;
+    mutable EulerMemo local_euler_;
+    mutable EulerMemo world_euler_;
 };
 
 template <class T>

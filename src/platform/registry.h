@@ -67,6 +67,10 @@ struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;
+    // The per-frame hooks (FrameHook bits) the type overrides.
+    unsigned frame_hooks = kAllFrameHooks;
+    // &component_type_key<T>.
+    const void* key = nullptr;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
 
@@ -190,6 +194,8 @@ public:
         info->name = std::move(name);
         info->type = typeid(T);
         info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+        info->frame_hooks = frame_hooks_of<T>();
+        info->key = &component_type_key<T>;
         TypeInfo& ref = *info;
         insert(std::move(info));
         return TypeBuilder<T>(ref);

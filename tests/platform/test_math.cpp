@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/random.h"
@@ -90,6 +92,39 @@ TEST(Random, SeededSequencesRepeatAndStayInBounds) {
     std::array<int, 4> seen{};
     for (int i = 0; i < 400; ++i) ++seen[static_cast<std::size_t>(a.range(0, 4))];
     for (int n : seen) EXPECT_GT(n, 50);
+}
+
+// Turns about one or two axes skip the sines of the zero angles; the quaternion must be
+// the one the three full turns make, to the bit (signed zeros included), since scenes
+// and outputs depend on it.
+TEST(Math, EulerTurnsWithZeroAnglesAreTheFullProductToTheBit) {
+    const auto full = [](const Vec3& d) {
+        constexpr float k = 0.017453292519943295f;
+        return glm::angleAxis(d.y * k, Vec3(0, 1, 0)) * glm::angleAxis(d.x * k, Vec3(1, 0, 0)) *
+               glm::angleAxis(d.z * k, Vec3(0, 0, 1));
+    };
+    const auto same_bits = [](const Quat& a, const Quat& b) {
+        return std::memcmp(&a, &b, sizeof(Quat)) == 0;
+    };
+    Random r(7);
+    const float angles[] = {0.0f, -0.0f, 90.0f, -90.0f, 180.0f, 360.0f, 1e-30f, -1e-30f, 1e-45f, 12345.5f};
+    std::vector<Vec3> cases;
+    for (float a : angles)
+        for (float b : angles) {
+            cases.push_back({a, b, 0.0f});
+            cases.push_back({0.0f, a, b});
+            cases.push_back({a, 0.0f, b});
+            cases.push_back({-0.0f, a, -0.0f});
+        }
+    for (int i = 0; i < 2000; ++i) {
+        const float a = r.range(-720.0f, 720.0f);
+        cases.push_back({0.0f, a, 0.0f});
+        cases.push_back({a, 0.0f, 0.0f});
+        cases.push_back({0.0f, 0.0f, a});
+        cases.push_back({r.range(-90.0f, 90.0f), a, 0.0f});
+    }
+    for (const Vec3& d : cases)
+        EXPECT_TRUE(same_bits(euler_to_quat(d), full(d))) << d.x << " " << d.y << " " << d.z;
 }
 
 }  // namespace

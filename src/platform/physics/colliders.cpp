@@ -79,24 +79,58 @@ std::optional<Collider::SurfaceHit> SphereCollider::intersect(const Ray& ray, fl
 
 namespace {
 
-// Calls fn on each collider that queries see, in scene order.
+// The engine's colliders in the order they woke.
+class ColliderSystem : public EngineSystem {
+public:
+    explicit ColliderSystem(Engine&) {}
+    void add(Collider& c) {
+        if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) colliders_.push_back(&c);
+    }
+    void remove(const Collider& c) { std::erase(colliders_, &c); }
+    const std::vector<Collider*>& colliders() const { return colliders_; }
+
+private:
+    std::vector<Collider*> colliders_;
+};
+
+// Calls fn on each collider that queries see, in the order they woke.
 template <class F>
 void visit_colliders(const Engine& engine, F&& fn) {
-    engine.visit_objects([&](GameObject& o) {
-        if (!o.active_in_hierarchy()) return;
-        for (const auto& comp : o.components())
-            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->is_active_and_enabled()) fn(*c);
-    });
+    const ColliderSystem* system = engine.existing_system<ColliderSystem>();
+    if (!system) return;
+    for (Collider* c : system->colliders())
+        if (c->is_active_and_enabled()) fn(*c);
+}
+
+std::size_t component_index(const Component& c) {
+    const auto& list = c.game_object().components();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == &c) return i;
+    return list.size();
+}
+
+// Whether `a` comes before `b` in scene order, then in its object's component order.
+// Wake order can differ from it (a reparented or reordered object), and ties between
+// equal distances go by scene order.
+bool before_in_scene(const Component& a, const Component& b) {
+    if (&a.game_object() == &b.game_object()) return component_index(a) < component_index(b);
+    return Engine::before_in_scene(a.game_object(), b.game_object());
 }
 
 }  // namespace
 
+void Collider::awake() { engine().system<ColliderSystem>().add(*this); }
+void Collider::on_destroy() { engine().system<ColliderSystem>().remove(*this); }
+
 std::optional<RaycastHit> raycast(const Engine& engine, const Ray& ray, float max_distance) {
     std::optional<RaycastHit> best;
     visit_colliders(engine, [&](Collider& c) {
-        // Only a strictly nearer hit replaces the best, so ties keep scene order.
+        // Only a nearer hit replaces the best, or an equally near one before it in the scene.
         auto hit = c.raycast(ray, best ? best->distance : max_distance);
-        if (hit && (!best || hit->distance < best->distance)) best = hit;
+        if (!hit) return;
+        if (!best || hit->distance < best->distance ||
+            (hit->distance == best->distance && before_in_scene(*hit->collider, *best->collider)))
+            best = hit;
     });
     return best;
 }
@@ -108,6 +142,15 @@ std::vector<RaycastHit> raycast_all(const Engine& engine, const Ray& ray, float 
     });
     std::stable_sort(hits.begin(), hits.end(),
                      [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    // Equal distances in scene order.
+    for (auto run = hits.begin(); run != hits.end();) {
+        auto end = std::find_if(run, hits.end(), [&](const RaycastHit& h) { return h.distance != run->distance; });
+        if (end - run > 1)
+            std::stable_sort(run, end, [](const RaycastHit& a, const RaycastHit& b) {
+                return before_in_scene(*a.collider, *b.collider);
+            });
+        run = end;
+    }
     return hits;
 }
 

@@ -35,6 +35,12 @@ public:
     // whether or not this collider is enabled.
     std::optional<RaycastHit> raycast(const Ray& ray, float max_distance = kNoDistanceLimit);
 
+    // Colliders join the engine's list of colliders as they wake and leave it when
+    // destroyed: a scene query does not walk the scene. A shape that overrides these
+    // calls them.
+    void awake() override;
+    void on_destroy() override;
+
 protected:
     struct SurfaceHit {
         float distance;

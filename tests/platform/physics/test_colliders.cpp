@@ -216,5 +216,44 @@ TEST_F(CollidersTest, MaxDistanceLimitsHits) {
     }
 }
 
+// Colliders are kept in the order they woke; equally near hits still come in scene
+// order, whatever moved in the tree since.
+TEST_F(CollidersTest, EquallyNearHitsComeInSceneOrderAfterTheTreeChanges) {
+    BoxCollider& first = box("First", {0, 0, 5});
+    BoxCollider& second = box("Second", {0, 0, 5});
+    GameObject& holder = placed("Holder", {0, 0, 0});
+    const Ray ray{{0, 0, 0}, {0, 0, 1}};
+    const auto order = [&] {
+        std::vector<Component*> out;
+        for (const auto& h : raycast_all(engine(), ray)) out.push_back(h.collider);
+        return out;
+    };
+    EXPECT_EQ(raycast(engine(), ray)->collider, &first);
+    EXPECT_EQ(order(), (std::vector<Component*>{&first, &second}));
+
+    first.game_object().set_sibling_index(2);  // after Second and Holder
+    EXPECT_EQ(raycast(engine(), ray)->collider, &second);
+    EXPECT_EQ(order(), (std::vector<Component*>{&second, &first}));
+
+    // Under Holder, Second comes after Holder's own colliders and before First.
+    second.game_object().set_parent(&holder);
+    BoxCollider& own = holder.add_component<BoxCollider>();
+    own.center = {0, 0, 5};
+    auto& extra = holder.add_component<BoxCollider>();
+    extra.center = {0, 0, 5};
+    EXPECT_EQ(raycast(engine(), ray)->collider, &own);
+    EXPECT_EQ(order(), (std::vector<Component*>{&own, &extra, &second, &first}));
+    holder.set_sibling_index(2);
+    EXPECT_EQ(raycast(engine(), ray)->collider, &first);
+    EXPECT_EQ(order(), (std::vector<Component*>{&first, &own, &extra, &second}));
+
+    // A nearer one wins whatever its place; destroyed ones are gone.
+    BoxCollider& nearer = box("Nearer", {0, 0, 4});
+    EXPECT_EQ(raycast(engine(), ray)->collider, &nearer);
+    engine().destroy_immediate(nearer.game_object());
+    engine().destroy_immediate(first.game_object());
+    EXPECT_EQ(order(), (std::vector<Component*>{&own, &extra, &second}));
+}
+
 }  // namespace
 }  // namespace lbar
