@@ -60,6 +60,16 @@ private:
     std::map<std::string, Entry> entries_;
 };
 
+// Runs the program's benchmarks as Google Benchmark's own main does, into `reporter`;
+// false (nothing run) when the command line has an argument it does not know.
+inline bool run_benchmarks(int argc, char** argv, RecordingReporter& reporter) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return true;
+}
+
 // A duration in the unit that keeps it between 1 and 1000, to three significant digits.
 inline std::string format_seconds(double s) {
     const char* unit = "s";

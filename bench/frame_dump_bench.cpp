@@ -117,11 +117,8 @@ BENCHMARK(BM_CopyFrameFloor)
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!bench::run_benchmarks(argc, argv, reporter)) return 1;
 
     const auto with = reporter.seconds("BM_RunWithFrameDump");
     const auto without = reporter.seconds("BM_RunWithoutFrameDump");

@@ -89,11 +89,8 @@ BENCHMARK(BM_HandWrittenLoop)
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!bench::run_benchmarks(argc, argv, reporter)) return 1;
 
     for (const int n : {1000, 10000}) {
         const std::string id = "objects_" + std::to_string(n);

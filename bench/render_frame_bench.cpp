@@ -50,11 +50,8 @@ BENCHMARK(BM_ClearAndCopyFloor)
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!bench::run_benchmarks(argc, argv, reporter)) return 1;
     const auto frame = reporter.seconds("BM_RenderPhotoSceneFrame");
     const auto floor = reporter.seconds("BM_ClearAndCopyFloor");
     if (frame && floor) {

@@ -106,11 +106,8 @@ BENCHMARK(BM_TourSceneFrame)
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!bench::run_benchmarks(argc, argv, reporter)) return 1;
 
     std::string why;
     const auto godot = bench::godot_seconds_per_frame(0, kFrames, kRepeats, why);

@@ -44,11 +44,8 @@ BENCHMARK(BM_OneFrameRun)
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!bench::run_benchmarks(argc, argv, reporter)) return 1;
     if (const auto t = reporter.seconds("BM_OneFrameRun"))
         bench::print_figure({"startup", "start-up of a one-frame run (the demo scenario, fresh app data)",
                              bench::format_seconds(*t), "the goal's time", "5 ms",
