@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "platform/json.h"
 #include "platform/registry.h"
@@ -184,6 +185,33 @@ const Value* Content::load_cached(const fs::path& file) const {
     }
 }
 
+void Content::preload(const std::vector<fs::path>& files) const {
+    std::vector<const fs::path*> todo;
+    for (const auto& f : files)
+        if (!cache_.count(f)) todo.push_back(&f);
+    std::vector<std::optional<Value>> parsed(todo.size());
+    auto parse = [&](std::size_t first, std::size_t step) {
+        for (std::size_t i = first; i < todo.size(); i += step) {
+            try {
+                if (auto text = read_text(*todo[i])) parsed[i] = parse_json(*text);
+            } catch (const JsonError&) {
+                // load_cached reports it with its place.
+            }
+        }
+    };
+    const std::size_t threads =
+        std::min<std::size_t>({todo.size(), 8, std::max(1u, std::thread::hardware_concurrency())});
+    if (threads <= 1) {
+        parse(0, 1);
+    } else {
+        std::vector<std::jthread> pool;
+        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(parse, t, threads);
+        parse(0, threads);
+    }
+    for (std::size_t i = 0; i < todo.size(); ++i)
+        if (parsed[i]) cache_[*todo[i]] = std::move(parsed[i]);
+}
+
 const Value* Content::scene(std::string_view name) const {
     if (!is_safe_relative(name) || name.find('/') != std::string_view::npos) return nullptr;
     return load_cached(root_ / "scenes" / (std::string(name) + ".json"));
@@ -248,13 +276,21 @@ std::vector<std::string> Content::validate(const TypeRegistry& types) const {
         for (const auto& o : objects->as_array()) check_object(o, types, *this, where + ": object", problems);
     };
     std::error_code ec;
-    for (const auto& name : scene_names()) check_file(root_ / "scenes" / (name + ".json"), true);
+    std::vector<fs::path> scenes;
+    for (const auto& name : scene_names()) scenes.push_back(root_ / "scenes" / (name + ".json"));
     const fs::path tdir = root_ / "templates";
+    std::vector<fs::path> files;
     if (fs::is_directory(tdir, ec)) {
-        std::vector<fs::path> files;
         for (const auto& e : fs::recursive_directory_iterator(tdir, ec))
             if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
         std::sort(files.begin(), files.end());
+    }
+    // Parsing is most of a check; the files are read side by side, checked in order.
+    std::vector<fs::path> all = scenes;
+    all.insert(all.end(), files.begin(), files.end());
+    preload(all);
+    for (const auto& f : scenes) check_file(f, true);
+    if (fs::is_directory(tdir, ec)) {
         for (const auto& f : files) check_file(f, false);
 
         // A template that includes itself, directly or through others, cannot be built.

@@ -41,6 +41,9 @@ public:
 
 private:
     const Value* load_cached(const std::filesystem::path& file) const;
+    // Reads and parses the files not cached yet, several at once; a file that cannot
+    // be read or parsed is left for load_cached to report.
+    void preload(const std::vector<std::filesystem::path>& files) const;
     std::filesystem::path root_;
     mutable std::map<std::filesystem::path, std::optional<Value>> cache_;
 };
