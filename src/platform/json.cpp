@@ -1,5 +1,6 @@
 #include "platform/json.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -261,7 +262,211 @@ private:
 
 }  // namespace
 
-Value parse_json(std::string_view text) {
+namespace {
+
+// A plain reader for well-formed text, several times faster than the library's
+// parser: it takes the common forms (no \u escapes, numbers within range) and gives
+// up on anything else, which the library then reads, errors and all. What it
+// accepts it reads exactly as the library does.
+class SimpleReader {
+public:
+    explicit SimpleReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+    std::optional<Value> read() {
+        skip_space();
+        Value root;
+        if (!value(root, 0)) return std::nullopt;
+        skip_space();
+        if (p_ != end_) return std::nullopt;
+        return root;
+    }
+
+private:
+    void skip_space() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+    bool literal(std::string_view word) {
+        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
+        p_ += word.size();
+        return true;
+    }
+    bool value(Value& out, int depth) {
+        if (p_ == end_) return false;
+        switch (*p_) {
+            case '{': return object(out, depth + 1);
+            case '[': return array(out, depth + 1);
+            case '"': {
+                std::string s;
+                if (!string(s)) return false;
+                out = Value(std::move(s));
+                return true;
+            }
+            case 't': out = Value(true); return literal("true");
+            case 'f': out = Value(false); return literal("false");
+            case 'n': out = Value(); return literal("null");
+            default: return number(out);
+        }
+    }
+    bool object(Value& out, int depth) {
+        if (depth > json_max_depth) return false;
+        ++p_;
+        out = Value::object();
+        skip_space();
+        if (p_ != end_ && *p_ == '}') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            skip_space();
+            std::string key;
+            if (p_ == end_ || *p_ != '"' || !string(key)) return false;
+            skip_space();
+            if (p_ == end_ || *p_ != ':') return false;
+            ++p_;
+            skip_space();
+            Value v;
+            if (!value(v, depth)) return false;
+            // A repeated key keeps its first place and takes the last value.
+            out.set(key, std::move(v));
+            skip_space();
+            if (p_ == end_) return false;
+            if (*p_ == '}') {
+                ++p_;
+                return true;
+            }
+            if (*p_++ != ',') return false;
+        }
+    }
+    bool array(Value& out, int depth) {
+        if (depth > json_max_depth) return false;
+        ++p_;
+        out = Value::array();
+        skip_space();
+        if (p_ != end_ && *p_ == ']') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            skip_space();
+            if (!value(out.as_array().emplace_back(), depth)) return false;
+            skip_space();
+            if (p_ == end_) return false;
+            if (*p_ == ']') {
+                ++p_;
+                return true;
+            }
+            if (*p_++ != ',') return false;
+        }
+    }
+    // Well-formed UTF-8 only (RFC 3629): the library refuses the rest.
+    bool utf8(std::string& s) {
+        const auto b0 = static_cast<unsigned char>(*p_);
+        int n = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (b0 >= 0xC2 && b0 <= 0xDF) n = 1;
+        else if (b0 == 0xE0) { n = 2; lo = 0xA0; }
+        else if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF) n = 2;
+        else if (b0 == 0xED) { n = 2; hi = 0x9F; }
+        else if (b0 == 0xF0) { n = 3; lo = 0x90; }
+        else if (b0 >= 0xF1 && b0 <= 0xF3) n = 3;
+        else if (b0 == 0xF4) { n = 3; hi = 0x8F; }
+        else return false;
+        if (end_ - p_ <= n) return false;
+        for (int i = 1; i <= n; ++i) {
+            const auto b = static_cast<unsigned char>(p_[i]);
+            if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) return false;
+        }
+        s.append(p_, static_cast<std::size_t>(n + 1));
+        p_ += n + 1;
+        return true;
+    }
+    bool string(std::string& s) {
+        ++p_;
+        for (;;) {
+            const char* run = p_;
+            while (p_ != end_ && static_cast<unsigned char>(*p_) >= 0x20 && static_cast<unsigned char>(*p_) < 0x80 &&
+                   *p_ != '"' && *p_ != '\\')
+                ++p_;
+            s.append(run, static_cast<std::size_t>(p_ - run));
+            if (p_ == end_) return false;
+            const char c = *p_;
+            if (c == '"') {
+                ++p_;
+                return true;
+            }
+            if (c == '\\') {
+                if (++p_ == end_) return false;
+                switch (*p_++) {
+                    case '"': s += '"'; break;
+                    case '\\': s += '\\'; break;
+                    case '/': s += '/'; break;
+                    case 'b': s += '\b'; break;
+                    case 'f': s += '\f'; break;
+                    case 'n': s += '\n'; break;
+                    case 'r': s += '\r'; break;
+                    case 't': s += '\t'; break;
+                    default: return false;  // \u escapes and faults: the library's
+                }
+                continue;
+            }
+            if (static_cast<unsigned char>(c) < 0x20 || !utf8(s)) return false;
+        }
+    }
+    bool number(Value& out) {
+        const char* start = p_;
+        auto digits = [&] {
+            const char* d = p_;
+            while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+            return p_ - d;
+        };
+        if (p_ != end_ && *p_ == '-') ++p_;
+        if (p_ == end_) return false;
+        if (*p_ == '0') {
+            ++p_;
+        } else if (digits() == 0) {
+            return false;
+        }
+        bool whole = true;
+        if (p_ != end_ && *p_ == '.') {
+            ++p_;
+            if (digits() == 0) return false;
+            whole = false;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (digits() == 0) return false;
+            whole = false;
+        }
+        if (whole) {
+            std::int64_t i = 0;
+            const auto r = std::from_chars(start, p_, i);
+            if (r.ec != std::errc() || r.ptr != p_) return false;  // beyond the Int range
+            out = Value(static_cast<long long>(i));
+            return true;
+        }
+        double d = 0;
+        const auto r = std::from_chars(start, p_, d);
+        if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(d)) return false;
+        out = Value(d);
+        return true;
+    }
+
+    const char* p_;
+    const char* end_;
+};
+
+}  // namespace
+
+namespace detail {
+
+std::optional<Value> parse_json_simple(std::string_view text) { return SimpleReader(text).read(); }
+
+}  // namespace detail
+
+namespace {
+
+Value parse_json_with_library(std::string_view text) {
     ValueBuilder builder;
     const bool ok = Json::sax_parse(text.begin(), text.end(), &builder);
     if (!ok) {
@@ -276,6 +481,19 @@ Value parse_json(std::string_view text) {
         throw JsonError("invalid JSON");
     }
     return builder.take_root();
+}
+
+}  // namespace
+
+namespace detail {
+
+Value parse_json_library(std::string_view text) { return parse_json_with_library(text); }
+
+}  // namespace detail
+
+Value parse_json(std::string_view text) {
+    if (auto v = detail::parse_json_simple(text)) return std::move(*v);
+    return parse_json_with_library(text);
 }
 
 std::string to_json(const Value& v, int indent) {

@@ -1,5 +1,6 @@
 #pragma once
 // JSON text <-> Value. The only place that includes the JSON library.
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +29,14 @@ inline constexpr int json_max_depth = 512;
 
 // Whole numbers read as Int, others as Double. Throws JsonError with line and column.
 Value parse_json(std::string_view text);
+
+namespace detail {
+// The two readers parse_json combines, for the tests that hold them to each other: the
+// fast one for well-formed common text (none: it leaves the text to the other), and
+// the library's, which takes every text and reports every fault.
+std::optional<Value> parse_json_simple(std::string_view text);
+Value parse_json_library(std::string_view text);
+}  // namespace detail
 
 // Compact form (no white space) unless indent >= 0. Floats and doubles are written
 // in plain decimal form, the shortest text that reads back to the same value at

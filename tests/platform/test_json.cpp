@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <limits>
 #include <string>
 
@@ -266,6 +270,67 @@ TEST(LargeObjects, SetAndFindStayRightThroughCopiesAndDirectEdits) {
     EXPECT_EQ(*moved.find(key_of(1)), Value("back"));
     moved.set(key_of(2), 22);
     EXPECT_EQ(moved.as_object()[1].second, Value(22));
+}
+
+}  // namespace
+}  // namespace lbar
+
+namespace lbar {
+namespace {
+
+// The fast reader gives what the library's gives for every text it takes, and leaves
+// every text it cannot read exactly so to the library (errors included).
+TEST(JsonReaders, TheFastReaderReadsAsTheLibraryDoesOrLeavesTheTextToIt) {
+    const char* texts[] = {
+        R"({"a": 1, "b": -0, "c": 1.5, "d": 1e3, "e": -2.5E-3, "f": 0.1, "g": 9007199254740993.0})",
+        R"([true, false, null, "x", "", [], {}, [[1], {"k": [2]}]])",
+        R"({"dup": 1, "other": 2, "dup": 3})",
+        R"({"esc": "a\"b\\c\/d\b\f\n\r\t", "utf8": "tūī, wētā 🐦"})",
+        "  \n\t{\"ws\" :\r\n [ 1 , 2 ]\t}  ",
+        "9223372036854775807", "-9223372036854775808", "9223372036854775808", "-9223372036854775809",
+        "1e400", "1e-400", "123456789012345678901234567890",
+        R"("\u00e9")", R"("\ud83d\ude00")", "\"\xc3\"", "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"", "\"\xc0\xaf\"",
+        "{", "[1,]", "{\"a\" 1}", "01", "1.", ".5", "-", "+1", "1e", "tru", "nul", "\"a\nb\"", "[1] x", "",
+        R"({"a": [1, 2, {"b": "c"}], "d": {"e": null}})",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const auto fast = detail::parse_json_simple(text);
+        std::optional<Value> slow;
+        std::string error;
+        try {
+            slow = detail::parse_json_library(text);
+        } catch (const JsonError& e) {
+            error = e.what();
+        }
+        if (fast) {
+            ASSERT_TRUE(slow.has_value()) << "the fast reader took a text the library refuses: " << error;
+            EXPECT_EQ(*fast, *slow);
+            EXPECT_EQ(to_json(*fast), to_json(*slow));
+        }
+        // Whatever the fast reader leaves, parse_json reads or refuses as the library does.
+        if (slow) {
+            EXPECT_EQ(parse_json(text), *slow);
+        } else {
+            EXPECT_THROW(parse_json(text), JsonError);
+        }
+    }
+    EXPECT_TRUE(detail::parse_json_simple(R"({"a": [1, "tūī"]})").has_value()) << "the common forms go fast";
+}
+
+TEST(JsonReaders, EveryContentFileReadsTheSameBothWays) {
+    int files = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(LBAR_CONTENT_DIR)) {
+        if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SCOPED_TRACE(e.path().string());
+        const auto fast = detail::parse_json_simple(text);
+        ASSERT_TRUE(fast.has_value());
+        EXPECT_EQ(*fast, detail::parse_json_library(text));
+        ++files;
+    }
+    EXPECT_GT(files, 30);
 }
 
 }  // namespace
