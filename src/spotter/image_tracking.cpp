@@ -63,11 +63,18 @@ void ImageTracking::OnTrackedImagesChanged(const ARTrackedImagesChangedEventArgs
             if (game->GetAttachToMarker()) {
                 // An anchored copy that something else destroyed is made again.
                 std::erase_if(game->PlacedPrefabList, [](const ObjectRef& placed) { return !placed; });
+                const std::string placeable = game->GetPlaceableObject();
                 if (game->PlacedPrefabList.empty()) {
-                    if (GameObject* copy = engine().instantiate(game->GetPlaceableObject())) {
-                        copy->set_position(pose.position());
-                        copy->set_rotation(pose.rotation());
-                        game->PlacedPrefabList.push_back(copy->ref());
+                    // A missing template is said once in the log: the content will not
+                    // grow it while it runs.
+                    if (placeable != missing_template_) {
+                        if (GameObject* copy = engine().instantiate(placeable)) {
+                            copy->set_position(pose.position());
+                            copy->set_rotation(pose.rotation());
+                            game->PlacedPrefabList.push_back(copy->ref());
+                        } else {
+                            missing_template_ = placeable;
+                        }
                     }
                 } else if (GameObject* first = game->PlacedPrefabList.front().get()) {
                     first->set_position(pose.position());

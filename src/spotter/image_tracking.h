@@ -24,6 +24,9 @@ public:
     void update() override;
     void on_destroy() override;
     void OnTrackedImagesChanged(const ARTrackedImagesChangedEventArgs& eventArgs);
+
+private:
+    std::string missing_template_;  // a template to anchor that the content lacks
 };
 
 }  // namespace lbar::spotter

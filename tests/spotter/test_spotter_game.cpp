@@ -294,3 +294,25 @@ TEST(SpotterGame, AnImageWithoutAnActivationObjectIsCurrentWithTheDefaultsAndSay
 
 }  // namespace
 }  // namespace lbar::spotter
+
+namespace lbar::spotter::testing {
+namespace {
+
+TEST(SpotterGame, AnAnchoringMarkerWhoseTemplateIsMissingSaysSoOnce) {
+    std::string scene = kSpotterScene;
+    const std::string bird = R"("PlaceableObject": "Bird", "AttachToMarker": true)";
+    scene.replace(scene.find(bird), bird.size(), R"("PlaceableObject": "NoSuchBird", "AttachToMarker": true)");
+    SpotterContent content(scene);
+    EngineFixture f{content.dir.path()};
+    f.engine->activate_scene_now("Spotter");
+    f.device.simulated_ar().show_image("tui", ArTrackingState::Tracking, ArPose{{0, 0, 1.5f}, {1, 0, 0, 0}});
+    f.frames(30);
+    int said = 0;
+    for (const auto& e : f.errors())
+        if (e.find("NoSuchBird") != std::string::npos) ++said;
+    EXPECT_EQ(said, 1) << ::testing::PrintToString(f.errors());
+    EXPECT_TRUE(f.component<SpotterGameSystem>("Game").PlacedPrefabList.empty());
+}
+
+}  // namespace
+}  // namespace lbar::spotter::testing
