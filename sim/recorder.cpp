@@ -10,10 +10,12 @@ namespace fs = std::filesystem;
 
 Recorder::Recorder(const fs::path& out_dir) : out_dir_(out_dir) {
     std::error_code ec;
-    fs::create_directories(out_dir_, ec);
-    events_.open(out_dir_ / "events.jsonl", std::ios::binary | std::ios::trunc);
-    if (!events_) throw std::runtime_error((out_dir_ / "events.jsonl").string() + ": cannot be created");
+    fs::create_directories(out_dir, ec);
+    events_ = std::make_unique<std::ofstream>(out_dir / "events.jsonl", std::ios::binary | std::ios::trunc);
+    if (!*events_) throw std::runtime_error((out_dir / "events.jsonl").string() + ": cannot be created");
 }
+
+Recorder::Recorder() = default;
 
 void Recorder::line(std::string_view type, Value::Object fields) {
     Value v = Value::object();
@@ -21,22 +23,27 @@ void Recorder::line(std::string_view type, Value::Object fields) {
     v.set("time", time_);
     v.set("type", std::string(type));
     for (auto& [k, f] : fields) v.set(k, std::move(f));
-    events_ << to_json(v) << '\n';
+    const std::string text = to_json(v);
+    if (events_) *events_ << text << '\n';
+    if (listeners_.line) listeners_.line(text);
 }
 
 void Recorder::log(std::string_view level, std::string_view text) {
     if (level == "error") count_error(RunError::Kind::Module, text);
     line("log", {{"level", std::string(level)}, {"text", std::string(text)}});
+    if (listeners_.log) listeners_.log(level, text);
 }
 
 void Recorder::scene(const std::string& name) {
     scenes_.push_back(name);
     line("scene", {{"name", name}});
+    if (listeners_.scene) listeners_.scene(name);
 }
 
 void Recorder::host_message(std::string_view message) {
     host_messages_.emplace_back(message);
     line("host", {{"message", std::string(message)}});
+    if (listeners_.host_message) listeners_.host_message(message);
 }
 
 void Recorder::probe(const std::string& target, Value value) {
@@ -91,8 +98,9 @@ long long Recorder::error_count(RunError::Kind kind) const {
 }
 
 void Recorder::write_report(Value report) const {
-    const fs::path file = out_dir_ / "report.json";
-    const fs::path tmp = out_dir_ / "report.json.tmp";
+    if (!out_dir_) throw std::logic_error("a run without an output folder has no report");
+    const fs::path file = *out_dir_ / "report.json";
+    const fs::path tmp = *out_dir_ / "report.json.tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) throw std::runtime_error(tmp.string() + ": cannot be created");

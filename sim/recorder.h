@@ -3,7 +3,9 @@
 // figures that report.json sums up at the end.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,10 +35,23 @@ struct RunError {
     double time = 0;
 };
 
+// Who else hears of the run as it goes: a live session's pipe, an embedding host.
+struct RecorderListeners {
+    std::function<void(std::string_view line)> line;  // each events.jsonl line, without its newline
+    std::function<void(std::string_view message)> host_message;
+    std::function<void(std::string_view level, std::string_view text)> log;
+    std::function<void(const std::string& scene)> scene;
+};
+
 class Recorder {
 public:
-    // Throws std::runtime_error naming the file when it cannot be created.
+    // events.jsonl in out_dir, where report.json goes too. Throws std::runtime_error
+    // naming the file when it cannot be created.
     explicit Recorder(const std::filesystem::path& out_dir);
+    // Lines only to the listeners: there is no folder, hence no report.
+    Recorder();
+
+    void set_listeners(RecorderListeners listeners) { listeners_ = std::move(listeners); }
 
     // The frame and unscaled time that the following lines are stamped with.
     void set_clock(long long frame, double time) {
@@ -74,14 +89,17 @@ public:
 
     // report.json, written whole through a temporary file.
     void write_report(Value report) const;
-    void flush() { events_.flush(); }
+    void flush() {
+        if (events_) events_->flush();
+    }
 
 private:
     void line(std::string_view type, Value::Object fields);
     void count_error(RunError::Kind kind, std::string_view text);
 
-    std::filesystem::path out_dir_;
-    std::ofstream events_;
+    std::optional<std::filesystem::path> out_dir_;
+    std::unique_ptr<std::ofstream> events_;
+    RecorderListeners listeners_;
     long long frame_ = 0;
     double time_ = 0;
     std::vector<std::string> scenes_;

@@ -1,0 +1,230 @@
+#include "sim/live_module.h"
+
+#include "module.h"
+#include "platform/app_data.h"
+#include "platform/content.h"
+#include "platform/device.h"
+#include "platform/engine.h"
+#include "platform/host_bridge.h"
+#include "platform/log.h"
+#include "platform/png.h"
+#include "platform/render/render_components.h"
+#include "platform/settings_store.h"
+#include "sim/checks.h"
+#include "sim/device_player.h"
+#include "sim/input_record.h"
+#include "sim/probes.h"
+
+namespace lbar::sim {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The cameras the scenario gives the phone, with their pictures loaded (a test
+// pattern where there is none). Throws ScenarioError for a picture that cannot be read.
+std::vector<CameraDevice> make_cameras(const Scenario& s) {
+    std::vector<CameraDevice> out;
+    for (const auto& c : s.device.cameras) {
+        CameraDevice d;
+        d.name = c.name;
+        d.is_front_facing = c.front;
+        d.rotation_angle = c.rotation;
+        d.vertically_mirrored = c.mirrored;
+        std::optional<Texture> picture;
+        if (c.picture) {
+            std::string why;
+            picture = load_png_file(*c.picture, &why);
+            if (!picture)
+                throw ScenarioError(c.picture->string() + ": the picture of camera \"" + c.name +
+                                    "\" cannot be used: " + why);
+        }
+        const auto size = c.size.value_or(picture ? std::array<int, 2>{picture->width(), picture->height()}
+                                                  : std::array<int, 2>{1280, 720});
+        d.width = size[0];
+        d.height = size[1];
+        if (!picture) picture = camera_test_pattern(d.width, d.height);
+        if (picture->width() != d.width || picture->height() != d.height) {
+            // The camera delivers its own size: the picture is scaled to it.
+            Texture scaled(d.width, d.height, picture->format());
+            for (int y = 0; y < d.height; ++y)
+                for (int x = 0; x < d.width; ++x)
+                    scaled.set_pixel(x, y, picture->get_pixel(x * picture->width() / d.width,
+                                                              y * picture->height() / d.height));
+            picture = std::move(scaled);
+        }
+        d.picture = std::make_shared<const Texture>(std::move(*picture));
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+void seed_settings(SettingsStore& store, const Scenario& s) {
+    for (const auto& [key, entry] : s.settings) {
+        if (store.has(key)) continue;  // the store's own value wins: it survived a restart
+        std::visit(
+            [&, k = key](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::int64_t>)
+                    store.set_int(k, v);
+                else if constexpr (std::is_same_v<T, float>)
+                    store.set_float(k, v);
+                else
+                    store.set_text(k, v);
+            },
+            entry);
+    }
+}
+
+std::unique_ptr<Content> open_content(const fs::path& dir) {
+    try {
+        return std::make_unique<Content>(dir);
+    } catch (const ContentError& e) {
+        throw ScenarioError(e.what());
+    }
+}
+
+std::unique_ptr<SettingsStore> open_settings(const fs::path& data_dir) {
+    try {
+        return std::make_unique<SettingsStore>(data_dir / "settings.db");
+    } catch (const SettingsError& e) {
+        throw ScenarioError(e.what());
+    }
+}
+
+}  // namespace
+
+// In the order they are made; they go in the reverse order.
+struct LiveModule::Parts {
+    Parts(const Scenario& setup, const LiveModuleOptions& options)
+        : content(open_content(options.content_dir)),
+          settings(open_settings(options.data_dir)),
+          app_data(options.data_dir),
+          engine(EngineServices{log, *content, *settings, app_data, host, location, device},
+                 engine_options(setup, options)) {}
+
+    static EngineOptions engine_options(const Scenario& setup, const LiveModuleOptions& options) {
+        EngineOptions eo;
+        eo.seed = options.seed.value_or(setup.seed);
+        eo.target_frame_rate = setup.fps;
+        return eo;
+    }
+
+    std::unique_ptr<Content> content;
+    Log log;
+    HostBridge host;
+    SimulatedLocationProvider location;
+    SimulatedDeviceSensors device;
+    std::unique_ptr<SettingsStore> settings;
+    AppDataFolder app_data;
+    Engine engine;
+    std::optional<Recorder> rec;        // once the inputs are known to be good
+    std::optional<DevicePlayer> player;
+    std::optional<ModuleSession> session;  // from the first frame on
+    std::string start_scene;
+    bool render_next = false;
+};
+
+LiveModule::LiveModule(const Scenario& setup, const LiveModuleOptions& options) {
+    parts_ = std::make_unique<Parts>(setup, options);
+    Parts& p = *parts_;
+    p.start_scene = setup.start_scene;
+    const DeviceSetup& dev = setup.device;
+    p.device.set_culture(Culture::from_name(dev.locale));
+    p.device.set_info(DeviceInfo{dev.model, dev.platform == "iphone" ? "IPhonePlayer" : "Android"});
+    p.device.set_camera_devices(make_cameras(setup));
+    for (const auto& [name, reply] : dev.permissions) p.device.permissions().set_reply(name, reply);
+    p.device.simulated_ar().configure(dev.ar);
+    Screen& screen = p.device.screen();
+    screen.width = dev.screen[0];
+    screen.height = dev.screen[1];
+    const auto safe = dev.safe_area.value_or(
+        std::array<float, 4>{0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)});
+    screen.safe_x = safe[0];
+    screen.safe_y = safe[1];
+    screen.safe_width = safe[2];
+    screen.safe_height = safe[3];
+    if (dev.location) p.location.set_fix((*dev.location)[0], (*dev.location)[1]);
+
+    register_module_types(p.engine.types());
+    std::vector<std::pair<std::string, Vec2>> image_sizes;
+    auto problems = pre_run_problems(setup, *p.content, options.content_dir, p.engine.types(), &image_sizes);
+    if (!image_sizes.empty()) p.device.simulated_ar().set_image_sizes(std::move(image_sizes));
+    if (!problems.empty()) {
+        std::string msg = "the content cannot be used:";
+        for (const auto& problem : problems) msg += "\n  " + problem;
+        throw ScenarioError(msg);
+    }
+
+    Recorder& rec = options.out_dir ? p.rec.emplace(*options.out_dir) : p.rec.emplace();
+    rec.set_listeners(options.listeners);
+    p.player.emplace(p.engine, rec, p.location, p.device, dev.location.has_value());
+    // The first fix is an input too: the path of the walk starts there.
+    if (dev.location) rec.input("fix", fix_input((*dev.location)[0], (*dev.location)[1], "device"));
+    p.log.set_sink([&rec](LogLevel level, std::string_view text) { rec.log(log_level_name(level), text); });
+    p.host.set_outbound_sink([&rec](std::string_view m) { rec.host_message(m); });
+    p.device.set_share_sink([&rec](const ShareRequest& r) { rec.share(r.title, r.text, r.file); });
+    p.device.set_media_sinks([&rec](const SoundPlay& s) { rec.sound(s.clip, s.object, s.pitch, s.volume); },
+                             [&rec](const EffectPlay& e) { rec.effect(e.name, e.object); });
+    p.device.permissions().set_answer_sink(
+        [&rec](const std::string& name, bool granted) { rec.permission(name, granted); });
+    p.engine.set_app_event_sink([&rec](std::string_view what) { rec.app_event(what); });
+    p.app_data.set_write_listener(
+        [&rec](std::string_view name, const fs::path& path, std::span<const std::uint8_t> bytes) {
+            const bool png =
+                bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
+            rec.file_written(name, path, bytes.size(), png);
+        });
+    p.engine.set_scene_listener([this, &rec, until = setup.until_scene](const std::string& name) {
+        rec.scene(name);
+        if (until && name == *until) until_reached_ = true;
+    });
+    p.engine.set_input_hook([&p] {
+        // The device's answers and AR states due by this frame, then the inputs.
+        p.device.advance_frame(p.engine.time().frame_count);
+        p.player->apply_due();
+        if (p.render_next) p.engine.request_render();
+    });
+    seed_settings(*p.settings, setup);
+}
+
+LiveModule::~LiveModule() = default;
+
+void LiveModule::start() {
+    Parts& p = *parts_;
+    if (p.session) return;
+    p.session.emplace(p.engine);
+    p.rec->set_clock(0, 0);
+    p.engine.activate_scene_now(p.start_scene);
+}
+
+void LiveModule::add(ScenarioEvent ev) { parts_->player->add(std::move(ev)); }
+
+void LiveModule::probe(const std::string& target, std::size_t event_index) {
+    std::string why;
+    Recorder& rec = *parts_->rec;
+    rec.set_clock(frame(), time());
+    if (auto v = take_probe(parts_->engine, parts_->device, target, why))
+        rec.probe(target, std::move(*v));
+    else
+        rec.error("event " + std::to_string(event_index) + ": " + why);
+}
+
+void LiveModule::step(bool render) {
+    Parts& p = *parts_;
+    start();
+    p.rec->set_clock(p.engine.time().frame_count, p.engine.time().unscaled_time);
+    p.render_next = render;
+    p.engine.step();
+    p.render_next = false;
+}
+
+Engine& LiveModule::engine() { return parts_->engine; }
+const Engine& LiveModule::engine() const { return parts_->engine; }
+SettingsStore& LiveModule::settings() { return *parts_->settings; }
+Recorder& LiveModule::recorder() { return *parts_->rec; }
+double LiveModule::time() const { return parts_->engine.time().unscaled_time; }
+long long LiveModule::frame() const { return parts_->engine.time().frame_count; }
+bool LiveModule::all_applied() const { return parts_->player->all_applied(); }
+
+}  // namespace lbar::sim
