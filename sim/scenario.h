@@ -15,6 +15,10 @@
 #include "platform/simulated_permissions.h"
 #include "sim/track.h"
 
+namespace lbar {
+class Value;
+}
+
 namespace lbar::sim {
 
 // A scenario or content problem found before the run starts: the message names the
@@ -167,6 +171,11 @@ struct Scenario {
 // relative to the working folder.
 Scenario read_scenario_file(const std::filesystem::path& file);
 Scenario read_scenario_text(const std::string& text, const std::string& file_label);
+// One event as a live session takes it: an event object without its "at" (the caller
+// sets the time). GPX files are named relative to base_dir. Throws ScenarioError
+// "label: event N ...: what is wrong".
+ScenarioEvent read_live_event(const Value& event, std::size_t index, const std::string& label,
+                              const std::filesystem::path& base_dir);
 // As read_scenario_file, but every problem is added to `problems` ("file:line: where:
 // what") and reading goes on past it; returns what could be read.
 Scenario check_scenario_file(const std::filesystem::path& file, std::vector<std::string>& problems);

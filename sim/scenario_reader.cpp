@@ -196,15 +196,21 @@ struct Reader {
         return e;
     }
 
-    ScenarioEvent event(const Value& v, std::size_t index) const {
+    // timed: the event has its "at"; otherwise it is carried out at the next frame and
+    // must not have one.
+    ScenarioEvent event(const Value& v, std::size_t index, bool timed = true) const {
         const std::string where = "event " + std::to_string(index);
         if (!v.is_object()) fail(where, "an event is a JSON object");
         ScenarioEvent ev;
         ev.index = index;
         const Value* at = v.find("at");
-        if (!at) fail(where, "\"at\" (seconds) is missing");
-        ev.at = number(*at, where + " \"at\"");
-        if (ev.at < 0) fail(where, "\"at\" must not be negative");
+        if (timed) {
+            if (!at) fail(where, "\"at\" (seconds) is missing");
+            ev.at = number(*at, where + " \"at\"");
+            if (ev.at < 0) fail(where, "\"at\" must not be negative");
+        } else if (at) {
+            fail(where, "has an \"at\": a live event is carried out at the next frame");
+        }
         static const std::pair<const char*, ScenarioEvent::Kind> kinds[] = {
             {"host", ScenarioEvent::Kind::Host},         {"control", ScenarioEvent::Kind::Control},
             {"send", ScenarioEvent::Kind::Send},         {"location", ScenarioEvent::Kind::Location},
@@ -625,6 +631,12 @@ Scenario read_scenario(const std::string& text, const std::string& file_label, c
 
 Scenario read_scenario_text(const std::string& text, const std::string& file_label) {
     return read_scenario(text, file_label, {});
+}
+
+ScenarioEvent read_live_event(const Value& event, std::size_t index, const std::string& label,
+                              const std::filesystem::path& base_dir) {
+    Reader reader{label, base_dir, nullptr, {}};
+    return reader.event(event, index, false);
 }
 
 namespace {

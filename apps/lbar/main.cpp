@@ -18,6 +18,7 @@
 #include "sim/report_page.h"
 #include "sim/runner.h"
 #include "sim/scenario.h"
+#include "sim/session.h"
 
 namespace {
 
@@ -52,6 +53,18 @@ int run_command(const std::string& scenario_path, lbar::sim::RunOptions options,
     } catch (const sim::ScenarioError& e) {
         std::cerr << "lbar: " << e.what() << "\n";
         return kExitInput;
+    } catch (const std::exception& e) {
+        std::cerr << "lbar: " << e.what() << "\n";
+        return kExitInput;
+    }
+}
+
+int session_command(const lbar::sim::SessionOptions& options) {
+    try {
+        // Lines go out as they are made; the host reads them while the module runs.
+        std::ios::sync_with_stdio(false);
+        lbar::sim::run_session(std::cin, std::cout, options);
+        return kExitOk;
     } catch (const std::exception& e) {
         std::cerr << "lbar: " << e.what() << "\n";
         return kExitInput;
@@ -135,11 +148,11 @@ std::optional<std::string> file_for_folder(const char* option, const std::string
 // CLI11 takes an unknown command word for a stray argument and only says that a command
 // is missing; these name the word and the choices instead.
 std::optional<std::string> unknown_command(int argc, char** argv) {
-    constexpr const char* kCommands = "run, prefs, check, report, site";
+    constexpr const char* kCommands = "run, session, prefs, check, report, site";
     if (argc < 2) return std::string("a command is needed; the commands are: ") + kCommands;
     const std::string_view word = argv[1];
-    if (word.empty() || word.front() == '-' || word == "run" || word == "prefs" || word == "check" ||
-        word == "report" || word == "site")
+    if (word.empty() || word.front() == '-' || word == "run" || word == "session" || word == "prefs" ||
+        word == "check" || word == "report" || word == "site")
         return std::nullopt;
     return "unknown command \"" + std::string(word) + "\"; the commands are: " + kCommands;
 }
@@ -197,6 +210,24 @@ int main(int argc, char** argv) {
                                       "Write every Nth frame only, N a whole number from 1 to " +
                                           std::to_string(kEveryMax) + " (default 1); needs --frames")
                           ->type_name("N");
+
+    std::string session_data = "lbar-out/appdata";
+    std::string session_content;
+    std::string session_seed;
+    std::string session_setup;
+    auto* session = app.add_subcommand(
+        "session", "Drive a live module over standard input and output, one JSON line at a time (docs/embedding.md)");
+    session->add_option("--data", session_data, "App data folder: settings.db and photos")
+        ->default_str("./lbar-out/appdata")
+        ->type_name("DIR");
+    session->add_option("--content", session_content, "Content folder (default built-in)")->type_name("DIR");
+    auto* session_seed_opt =
+        session->add_option("--seed", session_seed, "Random seed, a whole number from 0 to " + std::to_string(kSeedMax))
+            ->type_name("N");
+    session->add_option("--setup", session_setup,
+                        "A scenario file whose device, seed, fps, start_scene and settings the session takes "
+                        "(its events are not played)")
+        ->type_name("FILE");
 
     std::string report_dir;
     auto* report = app.add_subcommand("report", "Write OUT_DIR/report.html, a page that shows a run");
@@ -267,6 +298,21 @@ int main(int argc, char** argv) {
         if (!content_dir.empty()) options.content_dir = content_dir;
         if (!frames_dir.empty()) options.frames_dir = frames_dir;
         return run_command(scenario, options, strict);
+    }
+    if (*session) {
+        lbar::sim::SessionOptions so;
+        if (session_seed_opt->count() > 0) {
+            const auto seed = whole_number(session_seed, 0, kSeedMax);
+            if (!seed) return usage_error("lbar", not_a_whole_number("--seed", session_seed, 0, kSeedMax));
+            so.seed = *seed;
+        }
+        for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--data", session_data},
+                                           {"--content", session_content}})
+            if (const auto what = file_for_folder(option, path)) return usage_error("lbar", *what);
+        so.data_dir = session_data;
+        so.content_dir = session_content.empty() ? lbar::sim::builtin_content_dir() : std::filesystem::path(session_content);
+        if (!session_setup.empty()) so.setup_file = session_setup;
+        return session_command(so);
     }
     if (*report) return report_command(report_dir);
     if (*site) {

@@ -90,13 +90,15 @@ fs::path Workspace::write(const std::string& name, const std::string& text) cons
 
 fs::path scenario(const std::string& name) { return fs::path(LBAR_SCENARIO_DIR) / name; }
 
-RunResult run_lbar(const std::vector<std::string>& args, const fs::path& out_dir) {
+namespace {
+
+RunResult run_with_input(const std::vector<std::string>& args, const fs::path& out_dir, const std::string& input) {
     RunResult r;
     r.out_dir = out_dir;
     const fs::path capture = fs::temp_directory_path() / ("lbar-capture-" + std::to_string(std::random_device{}()));
     std::string cmd = quote(LBAR_BINARY);
     for (const auto& a : args) cmd += " " + quote(a);
-    cmd += " >" + quote(capture.string() + ".out") + " 2>" + quote(capture.string() + ".err") + " </dev/null";
+    cmd += " >" + quote(capture.string() + ".out") + " 2>" + quote(capture.string() + ".err") + " <" + quote(input);
     const int status = std::system(cmd.c_str());
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = read_file(capture.string() + ".out");
@@ -111,6 +113,23 @@ RunResult run_lbar(const std::vector<std::string>& args, const fs::path& out_dir
         const std::string report = read_file(out_dir / "report.json");
         if (!report.empty()) r.report = Json::parse(report);
     }
+    return r;
+}
+
+}  // namespace
+
+RunResult run_lbar(const std::vector<std::string>& args, const fs::path& out_dir) {
+    return run_with_input(args, out_dir, "/dev/null");
+}
+
+RunResult run_session(const Workspace& ws, const std::string& lines, const std::vector<std::string>& extra) {
+    const fs::path input = ws.write("session-input.jsonl", lines);
+    std::vector<std::string> args = {"session", "--data", (ws.path() / "data").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    RunResult r = run_with_input(args, {}, input.string());
+    std::istringstream out(r.out);
+    for (std::string line; std::getline(out, line);)
+        if (!line.empty()) r.events.push_back(Json::parse(line));
     return r;
 }
 

@@ -49,6 +49,9 @@ std::filesystem::path scenario(const std::string& name);
 // Runs `lbar <args...>`; with an out dir given, reads events.jsonl and report.json.
 RunResult run_lbar(const std::vector<std::string>& args, const std::filesystem::path& out_dir = {});
 
+// `lbar session --data <ws>/data <extra...>` fed `lines`; its output lines are the events.
+RunResult run_session(const Workspace& ws, const std::string& lines, const std::vector<std::string>& extra = {});
+
 // `lbar run FILE --out <ws>/out --quiet <extra...>`, read back from <ws>/out.
 RunResult run_in(const Workspace& ws, const std::filesystem::path& file, const std::vector<std::string>& extra = {});
 
