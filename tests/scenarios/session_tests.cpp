@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -198,6 +201,31 @@ TEST(Session, EachLineIsAnsweredBeforeTheNextIsWritten) {
     ASSERT_TRUE(time.is_object()) << "no answer while the input is still open";
     EXPECT_EQ(time["frame"], 15);
     lbar.close_input();
+}
+
+// The guide's example host is run as written, on this build's binary.
+TEST(Session, TheEmbeddingGuidesPythonHostRunsAsWritten) {
+    if (std::system("python3 -c pass >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+    std::ifstream in(std::string(LBAR_SCENARIO_DIR) + "/../../docs/embedding.md");
+    std::stringstream doc;
+    doc << in.rdbuf();
+    const std::string text = doc.str();
+    const auto start = text.find("```python\n");
+    ASSERT_NE(start, std::string::npos);
+    const auto end = text.find("```", start + 10);
+    std::string code = text.substr(start + 10, end - start - 10);
+    const std::string tool = "[\"lbar\",";
+    const auto at = code.find(tool);
+    ASSERT_NE(at, std::string::npos);
+    code.replace(at, tool.size(), "[\"" + std::string(LBAR_BINARY) + "\",");
+    Workspace ws;
+    const auto script = ws.write("host.py", code);
+    const std::string cmd = "cd '" + ws.path().string() + "' && timeout 120 python3 host.py > out.txt 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream out(ws.path() / "out.txt");
+    std::stringstream got;
+    got << out.rdbuf();
+    EXPECT_NE(got.str().find("'name': 'P16TaruvaleGeyser'"), std::string::npos) << got.str();
 }
 
 }  // namespace
