@@ -181,5 +181,37 @@ TEST(CApiRoad, SettingsReadBackByTypeAndTheWholeStore) {
     EXPECT_EQ(n, 3) << "a failed read leaves the value alone";
 }
 
+TEST(CApiRoad, ThePhonesUserAnswersPermissionsAsTheHostSaysAndMayChangeTheAnswer) {
+    testing::TempDir dir;
+    const fs::path data = dir.path() / "phone";
+    SettingsStore(data / "settings.db").set_int("onboardingfinished", 1);  // a returning player
+    const std::string data_text = data.string();
+    Host h([&](lbar_options& o) {
+        o.data_dir = data_text.c_str();
+        o.start_scene = "StartContinue";
+    });
+    h.listen();
+    ASSERT_EQ(lbar_set_permission_reply(h.module, "camera", "deny"), LBAR_OK);
+    ASSERT_EQ(lbar_set_permission_reply(h.module, "location", "grant"), LBAR_OK);
+    ASSERT_EQ(lbar_advance(h.module, 0.5), LBAR_OK);
+    const auto perms = [&] { return h.probe("@device")["permissions"]; };
+    EXPECT_EQ(perms()["android.permission.CAMERA"], "denied");
+    EXPECT_EQ(perms()["android.permission.ACCESS_FINE_LOCATION"], "granted");
+
+    // The user thinks again; the screen's next start asks again.
+    ASSERT_EQ(lbar_set_permission_reply(h.module, "camera", "grant"), LBAR_OK);
+    ASSERT_EQ(lbar_send(h.module, "ARManager", "StartAnyScene", "StartContinue"), LBAR_OK);
+    ASSERT_EQ(lbar_advance(h.module, 0.5), LBAR_OK);
+    EXPECT_EQ(perms()["android.permission.CAMERA"], "granted");
+
+    std::vector<std::string> answers;
+    for (const auto& e : h.events)
+        if (const Json j = Json::parse(e); j["type"] == "permission")
+            answers.push_back(j["name"].get<std::string>() + " " + j["answer"].get<std::string>());
+    EXPECT_EQ(answers, (std::vector<std::string>{"android.permission.ACCESS_FINE_LOCATION granted",
+                                                 "android.permission.CAMERA denied",
+                                                 "android.permission.CAMERA granted"}));
+}
+
 }  // namespace
 }  // namespace lbar::api_test
