@@ -6,6 +6,7 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev libspng-dev zlib1g-dev libdeflate-dev libglm-dev libcli11-dev libpugixml-dev
   libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libproj-dev libpng-dev
+  libgeographiclib-dev  # walks and distances on the WGS 84 ellipsoid
   godot3-server  # the benchmarks' headless peer (bench/run.sh)
   chromium       # the report page's screenshot test
 )

@@ -17,8 +17,12 @@ std::string where(const ScenarioEvent& ev) { return "event " + std::to_string(ev
 }  // namespace
 
 DevicePlayer::DevicePlayer(Engine& engine, Recorder& rec, SimulatedLocationProvider& location,
-                           SimulatedDeviceSensors& device, bool has_fix)
-    : engine_(engine), rec_(rec), location_(location), device_(device), has_fix_(has_fix) {}
+                           SimulatedDeviceSensors& device, std::optional<LatLon> start,
+                           const std::optional<GpsSetup>& gps, std::uint64_t seed)
+    : engine_(engine), rec_(rec), location_(location), device_(device), receiver_(gps, seed) {
+    if (start) move_to(start->lat, start->lon, "device");
+    play_receiver(0, true);
+}
 
 void DevicePlayer::add(ScenarioEvent ev) {
     const auto later = std::upper_bound(events_.begin(), events_.end(), ev.at,
@@ -35,11 +39,22 @@ void DevicePlayer::apply_due() {
     while (!events_.empty() && events_.front().at <= now + 1e-9) {
         const ScenarioEvent ev = std::move(events_.front());
         events_.pop_front();
-        // A walk starts where the fixes before it left the phone.
+        // A walk starts where the fixes before it left the phone; the receiver's fix
+        // of the same time sees what the event did.
+        play_receiver(ev.at, false);
         play_track(ev.at);
         apply(ev);
     }
-    play_track(now);
+    play_receiver(now, true);
+}
+
+void DevicePlayer::play_receiver(double time, bool inclusive) {
+    for (auto due = receiver_.next_due(); due && (inclusive ? *due <= time + 1e-9 : *due < time - 1e-9);
+         due = receiver_.next_due()) {
+        play_track(*due);
+        deliver(receiver_.act());
+    }
+    play_track(time);
 }
 
 // A tap lifts in the frame after it began; a held touch stays, still or sliding,
@@ -58,13 +73,19 @@ void DevicePlayer::age_touch(Touch& t, double now) {
 }
 
 void DevicePlayer::play_track(double time) {
-    if (const auto fix = track_.take_due(time + 1e-9)) give_fix(fix->lat, fix->lon, track_source_);
+    if (const auto fix = track_.take_due(time + 1e-9)) move_to(fix->lat, fix->lon, track_source_);
 }
 
-void DevicePlayer::give_fix(double lat, double lon, const char* source) {
-    rec_.input("fix", fix_input(lat, lon, source));
-    location_.set_fix(lat, lon);
-    has_fix_ = true;
+void DevicePlayer::move_to(double lat, double lon, const char* source) {
+    truth_source_ = source;
+    location_.set_truth(lat, lon);
+    deliver(receiver_.move_to(engine_.time().unscaled_time, {lat, lon}));
+}
+
+void DevicePlayer::deliver(const std::optional<GpsFix>& fix) {
+    if (!fix) return;
+    rec_.input("fix", fix_input(*fix, truth_source_));
+    location_.set_fix(fix->delivered.lat, fix->delivered.lon, fix->accuracy);
 }
 
 void DevicePlayer::apply(const ScenarioEvent& ev) {
@@ -95,18 +116,20 @@ void DevicePlayer::apply(const ScenarioEvent& ev) {
         case K::Location: {
             const auto& l = std::get<LocationEvent>(ev.payload);
             track_ = Track();
-            give_fix(l.lat, l.lon, "location");
+            move_to(l.lat, l.lon, "location");
             break;
         }
         case K::Walk: {
             const auto& w = std::get<WalkEvent>(ev.payload);
             track_ = Track();
-            if (!has_fix_) {
+            // The phone walks from where it is, whatever its receiver says.
+            const auto& from = receiver_.truth();
+            if (!from) {
                 rec_.error(where(ev) + "walk: there is no fix to walk from (no device.location and no "
                                        "location, walk or gpx event before it)");
                 break;
             }
-            track_ = Track::walk({location_.latitude(), location_.longitude()}, {w.lat, w.lon}, w.speed, ev.at);
+            track_ = Track::walk(*from, {w.lat, w.lon}, w.speed, ev.at);
             track_source_ = "walk";
             break;
         }
@@ -196,6 +219,12 @@ void DevicePlayer::apply(const ScenarioEvent& ev) {
                            std::to_string(t.index));
             break;
         }
+        case K::Gps: {
+            const auto& g = std::get<GpsEvent>(ev.payload);
+            if (g.op == GpsEvent::Op::Lost) location_.lose_fix();
+            deliver(receiver_.apply(ev.at, g));
+            break;
+        }
         case K::App: engine_.set_app_paused(std::get<AppEvent>(ev.payload).background); break;
         case K::ArPlane: {
             const auto& e = std::get<ArPlaneEvent>(ev.payload);
@@ -227,7 +256,7 @@ void DevicePlayer::apply(const ScenarioEvent& ev) {
         case K::Probe: {
             const auto& p = std::get<ProbeEvent>(ev.payload);
             std::string why;
-            if (auto v = take_probe(engine_, device_, p.target, why))
+            if (auto v = take_probe(engine_, device_, location_, p.target, why))
                 rec_.probe(p.target, std::move(*v));
             else
                 rec_.error("event " + std::to_string(ev.index) + ": " + why);

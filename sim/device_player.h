@@ -1,6 +1,7 @@
 #pragma once
 // The simulated device and host: carries out scenario events when they are due, in the
 // first step of a frame, and replays walks and GPX tracks fix by fix.
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "sim/gps_receiver.h"
 #include "sim/recorder.h"
 #include "sim/scenario.h"
 #include "sim/track.h"
@@ -17,9 +19,11 @@ namespace lbar::sim {
 
 class DevicePlayer {
 public:
-    // has_fix: the phone knows where it is from the start.
+    // start: where the phone is from the start (device.location), if it is known; gps
+    // and seed: its receiver's quality model and noise seed. The first fix goes to the
+    // provider at once.
     DevicePlayer(Engine& engine, Recorder& rec, SimulatedLocationProvider& location, SimulatedDeviceSensors& device,
-                 bool has_fix);
+                 std::optional<LatLon> start, const std::optional<GpsSetup>& gps, std::uint64_t seed);
 
     // Carried out in the first frame that starts at or after its time; equal times keep
     // the order they were added in.
@@ -43,7 +47,11 @@ private:
 
     void age_touch(Touch& t, double now);
     void play_track(double time);
-    void give_fix(double lat, double lon, const char* source);
+    // The walk's or replay's fixes and the receiver's own, in time order, to `time`
+    // (its own fixes at `time` too when `inclusive`).
+    void play_receiver(double time, bool inclusive);
+    void move_to(double lat, double lon, const char* source);
+    void deliver(const std::optional<GpsFix>& fix);
     void apply(const ScenarioEvent& ev);
     void set_attitude(const Quat& q, const char* source, std::optional<Vec2> view);
 
@@ -57,7 +65,8 @@ private:
     std::vector<Hold> holds_;
     Track track_;  // the walk or GPX replay in progress
     const char* track_source_ = "walk";
-    bool has_fix_;
+    GpsReceiver receiver_;
+    const char* truth_source_ = "device";  // where the true position last came from
 };
 
 }  // namespace lbar::sim

@@ -19,8 +19,12 @@ Value vec3(const Vec3& p) {
 
 }  // namespace
 
-Value::Object fix_input(double lat, double lon, const char* source) {
-    return {{"lat", lat}, {"lon", lon}, {"source", source}};
+Value::Object fix_input(const GpsFix& fix, const char* source) {
+    return {{"lat", fix.delivered.lat},
+            {"lon", fix.delivered.lon},
+            {"accuracy", fix.accuracy},
+            {"true", pair(fix.truth.lat, fix.truth.lon)},
+            {"source", source}};
 }
 
 Value::Object attitude_input(const Quat& q, const char* source, std::optional<Vec2> yaw_pitch) {
@@ -98,6 +102,16 @@ std::optional<std::pair<std::string, Value::Object>> input_of(const ScenarioEven
                 o.emplace_back("rotation", std::move(r));
             }
             return Out{"ar_image", std::move(o)};
+        }
+        case K::Gps: {
+            const auto& g = std::get<GpsEvent>(ev.payload);
+            switch (g.op) {
+                case GpsEvent::Op::Lost: return Out{"gps", {{"state", "lost"}}};
+                case GpsEvent::Op::Back: return Out{"gps", {{"state", "back"}}};
+                case GpsEvent::Op::Jump: return Out{"gps", {{"jump", pair(g.lat, g.lon)}, {"for", g.seconds}}};
+                case GpsEvent::Op::Accuracy: return Out{"gps", {{"accuracy_m", g.accuracy_m}}};
+            }
+            return std::nullopt;
         }
         case K::Location:
         case K::Walk:

@@ -1,5 +1,6 @@
 #include "sim/live_module.h"
 
+#include "geo/stop_screen.h"
 #include "module.h"
 #include "platform/app_data.h"
 #include "platform/content.h"
@@ -144,7 +145,6 @@ LiveModule::LiveModule(const Scenario& setup, const LiveModuleOptions& options) 
     screen.safe_y = safe[1];
     screen.safe_width = safe[2];
     screen.safe_height = safe[3];
-    if (dev.location) p.location.set_fix((*dev.location)[0], (*dev.location)[1]);
 
     register_module_types(p.engine.types());
     std::vector<std::pair<std::string, Vec2>> image_sizes;
@@ -158,9 +158,10 @@ LiveModule::LiveModule(const Scenario& setup, const LiveModuleOptions& options) 
 
     Recorder& rec = options.out_dir ? p.rec.emplace(*options.out_dir) : p.rec.emplace();
     rec.set_listeners(options.listeners);
-    p.player.emplace(p.engine, rec, p.location, p.device, dev.location.has_value());
     // The first fix is an input too: the path of the walk starts there.
-    if (dev.location) rec.input("fix", fix_input((*dev.location)[0], (*dev.location)[1], "device"));
+    std::optional<LatLon> start;
+    if (dev.location) start = LatLon{(*dev.location)[0], (*dev.location)[1]};
+    p.player.emplace(p.engine, rec, p.location, p.device, start, dev.gps, options.seed.value_or(setup.seed));
     p.log.set_sink([&rec](LogLevel level, std::string_view text) { rec.log(log_level_name(level), text); });
     p.host.set_outbound_sink([&rec](std::string_view m) { rec.host_message(m); });
     p.device.set_share_sink([&rec](const ShareRequest& r) { rec.share(r.title, r.text, r.file); });
@@ -175,7 +176,14 @@ LiveModule::LiveModule(const Scenario& setup, const LiveModuleOptions& options) 
                 bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
             rec.file_written(name, path, bytes.size(), png);
         });
-    p.engine.set_scene_listener([this, &rec, until = setup.until_scene](const std::string& name) {
+    p.engine.set_scene_listener([this, &p, &rec, until = setup.until_scene](const std::string& name) {
+        if (name == geo::kStopScene) {
+            // The key of the reason that stopped it holds 0; a stop for the time clears the
+            // location's.
+            const bool location = p.settings->get_int(geo::kStoppedLocationKey) == std::optional<std::int64_t>(0);
+            const auto& seen = rec.scenes();
+            rec.stop(location ? "location" : "time", seen.empty() ? std::string() : seen.back());
+        }
         rec.scene(name);
         if (until && name == *until) until_reached_ = true;
     });
@@ -204,7 +212,7 @@ void LiveModule::probe(const std::string& target, std::size_t event_index) {
     std::string why;
     Recorder& rec = *parts_->rec;
     rec.set_clock(frame(), time());
-    if (auto v = take_probe(parts_->engine, parts_->device, target, why))
+    if (auto v = take_probe(parts_->engine, parts_->device, parts_->location, target, why))
         rec.probe(target, std::move(*v));
     else
         rec.error("event " + std::to_string(event_index) + ": " + why);

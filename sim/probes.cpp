@@ -174,8 +174,8 @@ Value settings_snapshot(const SettingsStore& store) {
     return v;
 }
 
-std::optional<Value> take_probe(Engine& engine, const SimulatedDeviceSensors& device, const std::string& target,
-                                std::string& why) {
+std::optional<Value> take_probe(Engine& engine, const SimulatedDeviceSensors& device,
+                                const SimulatedLocationProvider& location, const std::string& target, std::string& why) {
     if (target == "@globals") return geo::LBARGlobalSettings::Snapshot();
     if (target == "@settings") return settings_snapshot(engine.settings());
     if (target == "@time") return time_probe(engine.time());
@@ -184,6 +184,15 @@ std::optional<Value> take_probe(Engine& engine, const SimulatedDeviceSensors& de
         v.set("lat", engine.location().latitude());
         v.set("lon", engine.location().longitude());
         v.set("started", engine.location().started());
+        v.set("fix", engine.location().has_fix());
+        v.set("accuracy", engine.location().accuracy());
+        Value truth;
+        if (const auto& t = location.truth()) {
+            truth = Value::array();
+            truth.push_back((*t)[0]);
+            truth.push_back((*t)[1]);
+        }
+        v.set("true", std::move(truth));
         return v;
     }
     if (target == "@device") return device_probe(device);

@@ -15,8 +15,9 @@ namespace lbar::sim {
 // Engine::find_by_path takes it (inactive objects too; "#Type" and "#Type/Child"
 // included), or "PATH:Type" (that component's fields). Empty when the target does
 // not exist; `why` says what is missing.
-std::optional<Value> take_probe(Engine& engine, const SimulatedDeviceSensors& device, const std::string& target,
-                                std::string& why);
+// "@location" gives the simulated provider's true position as well.
+std::optional<Value> take_probe(Engine& engine, const SimulatedDeviceSensors& device,
+                                const SimulatedLocationProvider& location, const std::string& target, std::string& why);
 
 Value settings_snapshot(const SettingsStore& store);
 

@@ -79,6 +79,17 @@ public:
     // A file the module wrote; only PNG files count as photos.
     void file_written(std::string_view name, const std::filesystem::path& path, std::size_t bytes, bool png);
 
+    // The experience stopped: its stop screen came, for this reason ("location": the
+    // phone left the viewing area, "time": the viewing time ran out).
+    struct Stop {
+        long long frame = 0;
+        double time = 0;
+        std::string reason;
+        std::string object;  // the experience's scene
+    };
+    void stop(std::string reason, std::string object) { stops_.push_back({frame_, time_, std::move(reason), std::move(object)}); }
+    const std::vector<Stop>& stops() const { return stops_; }
+
     const std::vector<std::string>& scenes() const { return scenes_; }
     const std::vector<std::string>& host_messages() const { return host_messages_; }
     // In the order of their first appearance, each text once with its count.
@@ -106,6 +117,7 @@ private:
     std::vector<std::string> host_messages_;
     std::vector<RunError> errors_;
     std::vector<WrittenPhoto> photos_;
+    std::vector<Stop> stops_;
     std::map<std::pair<RunError::Kind, std::string>, std::size_t> error_index_;  // into errors_
 };
 

@@ -106,6 +106,16 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
         errors.push_back(std::move(entry));
     }
     report.set("errors", std::move(errors));
+    Value stops = Value::array();
+    for (const auto& st : rec.stops()) {
+        Value entry = Value::object();
+        entry.set("time", st.time);
+        entry.set("frame", st.frame);
+        entry.set("reason", st.reason);
+        entry.set("object", st.object);
+        stops.push_back(std::move(entry));
+    }
+    report.set("stops", std::move(stops));
     add_run_sections(report, rec, settings);
     rec.flush();
     rec.write_report(std::move(report));

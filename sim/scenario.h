@@ -38,6 +38,16 @@ struct CameraSetup {
     std::optional<std::filesystem::path> picture;  // PNG, resolved against the scenario's folder
 };
 
+// How the phone's receiver delivers fixes: the true position plus noise of this
+// horizontal accuracy, correlated over time, at its own rate.
+struct GpsSetup {
+    enum class Noise { GaussMarkov, White };
+    double accuracy_m = 5;  // 68 % radius, metres; 0: exact positions at the rate
+    Noise noise = Noise::GaussMarkov;
+    double correlation_s = 10;  // the Gauss-Markov time constant
+    double rate_hz = 1;
+};
+
 struct DeviceSetup {
     std::array<int, 2> screen{1080, 2340};
     std::optional<std::array<float, 4>> safe_area;  // x, y, width, height; default the whole screen
@@ -52,6 +62,8 @@ struct DeviceSetup {
     // granted already.
     std::vector<std::pair<std::string, PermissionReply>> permissions;
     SimulatedArSetup ar;
+    // None: every position the scenario gives is delivered as it comes, exactly.
+    std::optional<GpsSetup> gps;
 };
 
 // The name the module asks for a permission by, from the short name that scenarios and
@@ -70,7 +82,7 @@ struct LocationEvent {
     double lat = 0;
     double lon = 0;
 };
-struct WalkEvent {  // from the current fix to (lat, lon) along the great circle
+struct WalkEvent {  // from the current fix to (lat, lon) along the geodesic
     double lat = 0;
     double lon = 0;
     double speed = 1.4;  // metres a second
@@ -78,6 +90,13 @@ struct WalkEvent {  // from the current fix to (lat, lon) along the great circle
 struct GpxEvent {
     std::filesystem::path file;  // resolved against the scenario's folder
     std::vector<TrackFix> fixes;  // times from the first point, which is at 0
+};
+struct GpsEvent {  // a fault or a change of the receiver's quality
+    enum class Op { Lost, Back, Jump, Accuracy };
+    Op op = Op::Lost;
+    double lat = 0, lon = 0;  // jump: the wrong position delivered
+    double seconds = 0;       // jump: for how long
+    double accuracy_m = 0;    // accuracy
 };
 struct AttitudeEvent {
     std::array<float, 4> xyzw{0, 0, 0, 1};
@@ -143,14 +162,14 @@ struct ArImageEvent {  // a reference image in view comes, changes or goes
 struct ScenarioEvent {
     enum class Kind {
         Host, Control, Send, Location, Walk, Gpx, Attitude, Look, Aim, Tap, App, Probe, Click, Type, Toggle, Select,
-        ArPlane, ArImage, Hold
+        ArPlane, ArImage, Hold, Gps
     };
     double at = 0;
     Kind kind = Kind::Host;
     std::size_t index = 0;  // position in the file's "events" list
     std::variant<MessageEvent, ControlEvent, LocationEvent, WalkEvent, GpxEvent, AttitudeEvent, TapEvent, AppEvent,
                  ProbeEvent, ClickEvent, TypeEvent, ToggleEvent, SelectEvent, LookEvent, AimEvent,
-                 ArPlaneEvent, ArImageEvent, HoldEvent>
+                 ArPlaneEvent, ArImageEvent, HoldEvent, GpsEvent>
         payload;
 };
 

@@ -105,6 +105,74 @@ struct Reader {
         return out;
     }
 
+    // An accuracy in metres: from 0 (exact) to a kilometre, past which no fix is of use.
+    double accuracy(const Value& v, const std::string& where) const {
+        const double a = number(v, where);
+        if (a < 0 || a > 1000) fail(where, "the accuracy must be from 0 to 1000 metres");
+        return a;
+    }
+
+    GpsSetup gps_setup(const Value& v, const std::string& where) const {
+        if (!v.is_object())
+            fail(where, "expected {\"accuracy_m\", \"noise\", \"correlation_s\", \"rate_hz\"}");
+        GpsSetup g;
+        for (const auto& [k, f] : v.as_object()) {
+            const std::string w = "\"device.gps." + k + "\"";
+            if (k == "accuracy_m") {
+                g.accuracy_m = accuracy(f, w);
+            } else if (k == "noise") {
+                const std::string n = text(f, w);
+                if (n == "gauss-markov") g.noise = GpsSetup::Noise::GaussMarkov;
+                else if (n == "white") g.noise = GpsSetup::Noise::White;
+                else fail(w, "must be \"gauss-markov\" or \"white\"");
+            } else if (k == "correlation_s") {
+                g.correlation_s = number(f, w);
+                if (!(g.correlation_s > 0) || g.correlation_s > 86400)
+                    fail(w, "must be more than 0 and at most 86400 seconds");
+            } else if (k == "rate_hz") {
+                g.rate_hz = number(f, w);
+                if (!(g.rate_hz >= 0.01) || g.rate_hz > 100) fail(w, "must be from 0.01 to 100 fixes a second");
+            } else {
+                fail(w, "unknown GPS field (accuracy_m, noise, correlation_s, rate_hz)");
+            }
+        }
+        return g;
+    }
+
+    GpsEvent gps_event(const Value& v, const std::string& w) const {
+        const char* shape = "expected \"lost\", \"back\", {\"jump\": [latitude, longitude], \"for\": seconds} "
+                            "or {\"accuracy_m\": metres}";
+        GpsEvent g;
+        if (v.is_string()) {
+            if (v.as_string() == "lost") g.op = GpsEvent::Op::Lost;
+            else if (v.as_string() == "back") g.op = GpsEvent::Op::Back;
+            else fail(w, shape);
+            return g;
+        }
+        if (!v.is_object()) fail(w, shape);
+        bool jump = false, has_for = false, acc = false;
+        for (const auto& [k, f] : v.as_object()) {
+            if (k == "jump") {
+                const auto ll = lat_lon(f, w + " \"jump\"");
+                g.lat = ll[0];
+                g.lon = ll[1];
+                jump = true;
+            } else if (k == "for") {
+                g.seconds = number(f, w + " \"for\"");
+                if (!(g.seconds > 0) || g.seconds > 86400) fail(w, "\"for\" must be more than 0 and at most 86400 seconds");
+                has_for = true;
+            } else if (k == "accuracy_m") {
+                g.accuracy_m = accuracy(f, w + " \"accuracy_m\"");
+                acc = true;
+            } else {
+                fail(w, "unknown field \"" + k + "\" (jump, for, accuracy_m)");
+            }
+        }
+        if (jump == acc || has_for != jump) fail(w, shape);
+        g.op = jump ? GpsEvent::Op::Jump : GpsEvent::Op::Accuracy;
+        return g;
+    }
+
     Vec3 vec3(const Value& v, const std::string& where) const {
         const auto n = numbers(v, 3, where, "[x, y, z]");
         for (double d : n)
@@ -221,7 +289,7 @@ struct Reader {
             {"toggle", ScenarioEvent::Kind::Toggle},     {"select", ScenarioEvent::Kind::Select},
             {"look", ScenarioEvent::Kind::Look},         {"aim", ScenarioEvent::Kind::Aim},
             {"ar_plane", ScenarioEvent::Kind::ArPlane}, {"ar_image", ScenarioEvent::Kind::ArImage},
-            {"hold", ScenarioEvent::Kind::Hold}};
+            {"hold", ScenarioEvent::Kind::Hold},         {"gps", ScenarioEvent::Kind::Gps}};
         const Value* payload = nullptr;
         std::string kind_name;
         for (const auto& [key, val] : v.as_object()) {
@@ -239,7 +307,7 @@ struct Reader {
         }
         if (!payload)
             fail(where, "has no kind (host, control, send, location, walk, gpx, attitude, tap, app, probe, click, type, "
-                        "toggle, select, look, aim, ar_plane, ar_image, hold)");
+                        "toggle, select, look, aim, ar_plane, ar_image, hold, gps)");
         const std::string w = where + " (\"" + kind_name + "\")";
         switch (ev.kind) {
             case ScenarioEvent::Kind::Host:
@@ -257,6 +325,7 @@ struct Reader {
                 break;
             }
             case ScenarioEvent::Kind::Walk: ev.payload = walk(*payload, w); break;
+            case ScenarioEvent::Kind::Gps: ev.payload = gps_event(*payload, w); break;
             case ScenarioEvent::Kind::Gpx: {
                 const std::string name = text(*payload, w);
                 if (name.empty()) fail(w, "the GPX file name is empty");
@@ -550,6 +619,8 @@ struct Reader {
                         s.device.locale = text(dv, w);
                     } else if (dk == "location") {
                         s.device.location = lat_lon(dv, w);
+                    } else if (dk == "gps") {
+                        s.device.gps = gps_setup(dv, w);
                     } else if (dk == "ar") {
                         s.device.ar = ar(dv, w);
                     } else if (dk == "permissions") {

@@ -10,7 +10,7 @@ Track::Track(std::vector<TrackFix> fixes) : fixes_(std::move(fixes)), count_(fix
 
 Track Track::walk(LatLon from, LatLon to, double speed, double start) {
     Track t;
-    const double distance = great_circle_distance(from, to);
+    const double distance = geodesic_distance(from, to);
     if (distance == 0 || !(speed > 0)) return t;
     // A microsecond of slack so that 100 m at 2 m/s takes 50 s, not 51 for a rounding
     // error in the distance; capped far beyond any run, so that a crawl still counts.

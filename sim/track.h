@@ -21,7 +21,7 @@ public:
     Track() = default;  // no fixes
     // Replays these fixes; their times must not go down.
     explicit Track(std::vector<TrackFix> fixes);
-    // A walk at `speed` metres a second from `from` to `to` along the great circle,
+    // A walk at `speed` metres a second from `from` to `to` along the geodesic,
     // starting at `start`: one fix a second from start + 1 s on, the last one exactly
     // `to` at start + ceil(distance / speed). No fixes when the points are the same.
     // Its fixes are worked out as they fall due, so a long walk costs no memory.

@@ -9,6 +9,8 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <thread>
+#include <unistd.h>
 
 #include "platform/content.h"
 #include "platform/json.h"
@@ -19,6 +21,7 @@
 #include "sim/runner.h"
 #include "sim/scenario.h"
 #include "sim/session.h"
+#include "sim/sweep.h"
 
 namespace {
 
@@ -53,6 +56,33 @@ int run_command(const std::string& scenario_path, lbar::sim::RunOptions options,
     } catch (const sim::ScenarioError& e) {
         std::cerr << "lbar: " << e.what() << "\n";
         return kExitInput;
+    } catch (const std::exception& e) {
+        std::cerr << "lbar: " << e.what() << "\n";
+        return kExitInput;
+    }
+}
+
+int sweep_command(const lbar::sim::SweepOptions& options) {
+    try {
+        const auto sweep = lbar::sim::run_sweep(options, std::cerr);
+        std::cout << "lbar: swept " << options.scenario.string() << "\n"
+                  << lbar::sim::sweep_table(sweep) << "  sweep:   " << (options.out_dir / "sweep.json").string() << "\n";
+        return kExitOk;
+    } catch (const std::exception& e) {
+        std::cerr << "lbar: " << e.what() << "\n";
+        return kExitInput;
+    }
+}
+
+int sweep_merge_command(const std::vector<std::string>& dirs, const std::filesystem::path& out_dir) {
+    try {
+        std::vector<std::filesystem::path> paths(dirs.begin(), dirs.end());
+        const auto sweep = lbar::sim::merge_sweeps(paths);
+        std::filesystem::create_directories(out_dir);
+        lbar::sim::write_sweep(out_dir, sweep);
+        std::cout << "lbar: merged " << dirs.size() << " sweeps\n"
+                  << lbar::sim::sweep_table(sweep) << "  sweep:   " << (out_dir / "sweep.json").string() << "\n";
+        return kExitOk;
     } catch (const std::exception& e) {
         std::cerr << "lbar: " << e.what() << "\n";
         return kExitInput;
@@ -148,10 +178,10 @@ std::optional<std::string> file_for_folder(const char* option, const std::string
 // CLI11 takes an unknown command word for a stray argument and only says that a command
 // is missing; these name the word and the choices instead.
 std::optional<std::string> unknown_command(int argc, char** argv) {
-    constexpr const char* kCommands = "run, session, prefs, check, report, site";
+    constexpr const char* kCommands = "run, sweep, session, prefs, check, report, site";
     if (argc < 2) return std::string("a command is needed; the commands are: ") + kCommands;
     const std::string_view word = argv[1];
-    if (word.empty() || word.front() == '-' || word == "run" || word == "session" || word == "prefs" ||
+    if (word.empty() || word.front() == '-' || word == "run" || word == "sweep" || word == "session" || word == "prefs" ||
         word == "check" || word == "report" || word == "site")
         return std::nullopt;
     return "unknown command \"" + std::string(word) + "\"; the commands are: " + kCommands;
@@ -210,6 +240,25 @@ int main(int argc, char** argv) {
                                       "Write every Nth frame only, N a whole number from 1 to " +
                                           std::to_string(kEveryMax) + " (default 1); needs --frames")
                           ->type_name("N");
+
+    std::string sweep_scenario;
+    std::string sweep_seeds;
+    std::string sweep_jobs;
+    std::string sweep_out = "lbar-sweep";
+    std::string sweep_content;
+    std::string sweep_shard;
+    auto* sweep = app.add_subcommand("sweep", "Run a scenario once per seed, in parallel, and sum the runs up in sweep.json");
+    sweep->add_option("scenario", sweep_scenario, "Scenario file (JSON)");
+    sweep->add_option("--seeds", sweep_seeds, "Seeds to run: 1-200, 7, or a list 1-10,20")->type_name("LIST");
+    sweep->add_option("--jobs", sweep_jobs, "Runs at the same time (default: the machine's cores)")->type_name("N");
+    sweep->add_option("--out", sweep_out, "Folder for sweep.json and runs/<seed>/")->default_str("./lbar-sweep")->type_name("DIR");
+    sweep->add_option("--content", sweep_content, "Content folder (default built-in)")->type_name("DIR");
+    sweep->add_option("--shard", sweep_shard, "Run every N-th seed from the K-th (K from 0 to N-1)")->type_name("K/N");
+    std::vector<std::string> merge_dirs;
+    std::string merge_out = "lbar-sweep";
+    auto* merge = sweep->add_subcommand("merge", "Join the sweep.json files of shards into one");
+    merge->add_option("DIR", merge_dirs, "The shards' output folders")->required()->type_name("DIR...");
+    merge->add_option("--out", merge_out, "Folder for the joined sweep.json")->default_str("./lbar-sweep")->type_name("DIR");
 
     std::string session_data = "lbar-out/appdata";
     std::string session_content;
@@ -298,6 +347,43 @@ int main(int argc, char** argv) {
         if (!content_dir.empty()) options.content_dir = content_dir;
         if (!frames_dir.empty()) options.frames_dir = frames_dir;
         return run_command(scenario, options, strict);
+    }
+    if (*sweep && *merge) {
+        if (const auto what = file_for_folder("--out", merge_out)) return usage_error("lbar sweep merge", *what);
+        return sweep_merge_command(merge_dirs, merge_out);
+    }
+    if (*sweep) {
+        lbar::sim::SweepOptions so;
+        if (sweep_scenario.empty()) return usage_error("lbar sweep", "a scenario file is needed");
+        if (sweep_seeds.empty()) return usage_error("lbar sweep", "--seeds is needed (1-200, 7, or a list 1-10,20)");
+        std::string why;
+        const auto seeds = lbar::sim::parse_seed_list(sweep_seeds, why);
+        if (!seeds) return usage_error("lbar sweep", "--seeds: " + why);
+        so.seeds = *seeds;
+        constexpr std::uint64_t kJobsMax = 4096;
+        so.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        if (!sweep_jobs.empty()) {
+            const auto jobs = whole_number(sweep_jobs, 1, kJobsMax);
+            if (!jobs) return usage_error("lbar sweep", not_a_whole_number("--jobs", sweep_jobs, 1, kJobsMax));
+            so.jobs = static_cast<int>(*jobs);
+        }
+        if (!sweep_shard.empty()) {
+            const auto slash = sweep_shard.find('/');
+            const auto n = slash == std::string::npos ? std::nullopt : whole_number(sweep_shard.substr(slash + 1), 1, 1'000'000);
+            const auto k = n ? whole_number(sweep_shard.substr(0, slash), 0, *n - 1) : std::nullopt;
+            if (!k) return usage_error("lbar sweep", "--shard: expected K/N, N from 1 and K from 0 to N - 1, got \"" + sweep_shard + "\"");
+            so.shard = std::pair<int, int>(static_cast<int>(*k), static_cast<int>(*n));
+            so.seeds = lbar::sim::shard_seeds(so.seeds, so.shard->first, so.shard->second);
+        }
+        for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--out", sweep_out},
+                                           {"--content", sweep_content}})
+            if (const auto what = file_for_folder(option, path)) return usage_error("lbar sweep", *what);
+        so.tool = std::filesystem::read_symlink("/proc/self/exe");
+        so.scenario = sweep_scenario;
+        if (!sweep_content.empty()) so.content_dir = std::filesystem::absolute(sweep_content);
+        so.out_dir = sweep_out;
+        so.progress = isatty(2) != 0;
+        return sweep_command(so);
     }
     if (*session) {
         lbar::sim::SessionOptions so;

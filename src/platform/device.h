@@ -4,6 +4,7 @@
 // it hands photos to. Each is an interface that a phone backend implements; the
 // simulated device implements them here.
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,9 +25,15 @@ public:
     virtual ~LocationProvider() = default;
     virtual void start() = 0;
     virtual bool started() const = 0;
-    // Current fix in degrees, unfiltered; (0, 0) before any fix.
+    // Current fix in degrees, unfiltered; (0, 0) before any fix. Without a fix now
+    // (no signal) it is the last one there was.
     virtual double latitude() const = 0;
     virtual double longitude() const = 0;
+    // Whether the receiver has a fix now, and the fix's horizontal accuracy: the radius
+    // in metres within which the true position lies with 68 % probability (0: exact).
+    // A provider that cannot tell says it has one, of unknown accuracy (0).
+    virtual bool has_fix() const { return true; }
+    virtual double accuracy() const { return 0; }
 };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
@@ -106,15 +113,29 @@ public:
     bool started() const override { return started_; }
     double latitude() const override { return lat_; }
     double longitude() const override { return lon_; }
-    void set_fix(double lat, double lon) {
+    bool has_fix() const override { return has_fix_; }
+    double accuracy() const override { return accuracy_; }
+    void set_fix(double lat, double lon, double accuracy = 0) {
         lat_ = lat;
         lon_ = lon;
+        accuracy_ = accuracy;
+        has_fix_ = true;
     }
+    // The signal is gone: the last fix stays, marked as old.
+    void lose_fix() { has_fix_ = false; }
+
+    // Where the simulated phone really is, which a noisy receiver only estimates; none
+    // until the scenario puts it somewhere. Not part of what the module reads.
+    void set_truth(double lat, double lon) { truth_ = std::array<double, 2>{lat, lon}; }
+    const std::optional<std::array<double, 2>>& truth() const { return truth_; }
 
 private:
     bool started_ = false;
+    bool has_fix_ = false;
     double lat_ = 0;
     double lon_ = 0;
+    double accuracy_ = 0;
+    std::optional<std::array<double, 2>> truth_;
 };
 
 class SimulatedDeviceSensors final : public DeviceSensors {

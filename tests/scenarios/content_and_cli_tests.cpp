@@ -83,7 +83,7 @@ std::vector<std::string> in_workspace(const Workspace& ws, std::vector<std::stri
 
 TEST(CommandLine, WrongWordsAndValuesAreUsageErrorsThatNameTheOption) {
     const Usage cases[] = {
-        {"unknown command", {"frob"}, {"lbar: unknown command \"frob\"; the commands are: run, session, prefs, check, report, site"}},
+        {"unknown command", {"frob"}, {"lbar: unknown command \"frob\"; the commands are: run, sweep, session, prefs, check, report, site"}},
         {"unknown prefs action", {"prefs", "frob", "--data", "@/data"},
          {"lbar prefs: unknown action \"frob\"; the actions are: list, get, set, delete"}},
         {"negative seed", {"run", "@/ok.json", "--seed", "-1"},

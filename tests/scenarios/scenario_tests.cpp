@@ -1,5 +1,6 @@
 // End-to-end: scenarios run by the real lbar binary, checked on events.jsonl,
 // report.json, the exit status and the data folder.
+#include <GeographicLib/Geodesic.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -393,8 +394,13 @@ TEST(Scenario, EveryBuiltInSceneLoadsWithItsManager) {
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
 }
 
-// Degrees of latitude for metres walked along a meridian, on the simulator's sphere.
-double north(double metres) { return metres / 6371008.8 * 180 / std::numbers::pi; }
+// The latitude `metres` north (south when negative) of `lat` along its meridian on the
+// WGS 84 ellipsoid, as GeographicLib solves it.
+double north_of(double lat, double metres) {
+    double lat2 = 0, lon2 = 0;
+    GeographicLib::Geodesic::WGS84().Direct(lat, 0, metres < 0 ? 180 : 0, std::abs(metres), lat2, lon2);
+    return lat2;
+}
 
 // The @location probes in order, as (time, lat, lon).
 struct Fix {
@@ -423,11 +429,11 @@ TEST(Scenario, AWalkMovesTheFixOnceASecondToItsTargetUntilALaterLocationReplaces
     } want[] = {
         {lat0, lon0, "device.location"},
         {lat0, lon0, "the first step comes a second after the walk starts"},
-        {lat0 + north(2), lon0, "2 m on"},
-        {lat0 + north(50), lon0, "25 s on"},
-        {lat0 + north(100), lon0, "50 s on: 100 m of the 100.08"},
+        {north_of(lat0, 2), lon0, "2 m on"},
+        {north_of(lat0, 50), lon0, "25 s on"},
+        {north_of(lat0, 100), lon0, "50 s on: 100 m of the 100.08"},
         {46.52, lon0, "the target, exactly, at the 51st second"},
-        {46.52 - north(7), lon0, "back at the default 1.4 m/s for 5 s"},
+        {north_of(46.52, -7), lon0, "back at the default 1.4 m/s for 5 s"},
         {46.5, 6.6, "the location event ended the walk back"},
         {46.5, 6.6, "a walk of no distance sets nothing"},
     };
@@ -457,7 +463,7 @@ TEST(Scenario, AGpxTrackIsReplayedByItsTimesAndAWalkGoesOnFromWhereItEnded) {
         {46.5060, 6.6260, "the second point is 5.25 s after the first"},
         {46.5062, 6.6275, "... and here it is"},
         {46.5065, 6.6290, "the point of the next segment, 7.5 s after the first"},
-        {46.5065 + north(10), 6.6290, "a walk at 10 m/s from the track's end"},
+        {north_of(46.5065, 10), 6.6290, "a walk at 10 m/s from the track's end"},
         {46.0, 6.0, "the location event cut the second replay short"},
         {46.0, 6.0, "... and its later points never came"},
     };

@@ -1,5 +1,7 @@
-// Great-circle geometry and the walks built on it, checked against PROJ's geodesics
-// on a sphere of the same radius.
+// Geodesics on the WGS 84 ellipsoid and the walks built on them, checked against
+// GeographicLib's exact solution (elliptic integrals, not the series the simulator
+// uses) and against PROJ's own geodesic code.
+#include <GeographicLib/GeodesicExact.hpp>
 #include <geodesic.h>
 #include <gtest/gtest.h>
 
@@ -16,31 +18,39 @@ struct Reference {
     double distance, bearing;
 };
 
+const GeographicLib::GeodesicExact& exact() { return GeographicLib::GeodesicExact::WGS84(); }
+
+Reference exact_inverse(LatLon a, LatLon b) {
+    double s12 = 0, azi1 = 0, azi2 = 0;
+    exact().Inverse(a.lat, a.lon, b.lat, b.lon, s12, azi1, azi2);
+    return {s12, std::fmod(azi1 + 360.0, 360.0)};
+}
+
+LatLon exact_direct(LatLon a, double bearing, double distance) {
+    LatLon out;
+    exact().Direct(a.lat, a.lon, bearing, distance, out.lat, out.lon);
+    return out;
+}
+
+// PROJ's port of the same algorithms, on the WGS 84 axis and flattening.
 Reference proj_inverse(LatLon a, LatLon b) {
     geod_geodesic g;
-    geod_init(&g, kEarthRadius, 0);
+    geod_init(&g, 6378137, 1 / 298.257223563);
     double s12 = 0, azi1 = 0, azi2 = 0;
     geod_inverse(&g, a.lat, a.lon, b.lat, b.lon, &s12, &azi1, &azi2);
     return {s12, std::fmod(azi1 + 360.0, 360.0)};
 }
 
-LatLon proj_direct(LatLon a, double bearing, double distance) {
-    geod_geodesic g;
-    geod_init(&g, kEarthRadius, 0);
-    LatLon out;
-    double azi2 = 0;
-    geod_direct(&g, a.lat, a.lon, bearing, distance, &out.lat, &out.lon, &azi2);
-    return out;
-}
-
 // Metres between two points, for comparing positions.
-double gap(LatLon a, LatLon b) { return great_circle_distance(a, b); }
+double gap(LatLon a, LatLon b) { return exact_inverse(a, b).distance; }
 
-TEST(Geodesic, OneDegreeAlongTheEquatorAndAlongAMeridian) {
-    const double degree = kEarthRadius * std::numbers::pi / 180;  // 111195.08 m
-    EXPECT_NEAR(great_circle_distance({0, 0}, {0, 1}), degree, 1e-6);
+TEST(Geodesic, OneDegreeAlongTheEquatorAndAlongAMeridianOnTheEllipsoid) {
+    // The equator is a circle of the semi-major axis; a degree of meridian is shorter
+    // at the equator than near the poles, as the flattening makes it.
+    EXPECT_NEAR(geodesic_distance({0, 0}, {0, 1}), 6378137 * std::numbers::pi / 180, 1e-6);  // 111319.49 m
     EXPECT_NEAR(initial_bearing({0, 0}, {0, 1}), 90, 1e-12);
-    EXPECT_NEAR(great_circle_distance({10, 20}, {11, 20}), degree, 1e-6);
+    EXPECT_NEAR(geodesic_distance({0, 20}, {1, 20}), 110574.389, 1e-3);
+    EXPECT_GT(geodesic_distance({80, 20}, {81, 20}), geodesic_distance({0, 20}, {1, 20}) + 1000);
     EXPECT_NEAR(initial_bearing({10, 20}, {11, 20}), 0, 1e-12);
     EXPECT_NEAR(initial_bearing({11, 20}, {10, 20}), 180, 1e-12);
     const LatLon mid = interpolate({0, 0}, {0, 1}, 0.5);
@@ -48,7 +58,7 @@ TEST(Geodesic, OneDegreeAlongTheEquatorAndAlongAMeridian) {
     EXPECT_NEAR(mid.lon, 0.5, 1e-12);
 }
 
-TEST(Geodesic, DistanceBearingAndPointsOnTheWayMatchProj) {
+TEST(Geodesic, DistanceBearingAndPointsOnTheWayMatchTheExactSolution) {
     const struct {
         const char* name;
         LatLon a, b;
@@ -61,11 +71,14 @@ TEST(Geodesic, DistanceBearingAndPointsOnTheWayMatchProj) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Reference ref = proj_inverse(c.a, c.b);
-        EXPECT_NEAR(great_circle_distance(c.a, c.b), ref.distance, 1e-9 * ref.distance + 1e-6);
+        const Reference ref = exact_inverse(c.a, c.b);
+        EXPECT_NEAR(geodesic_distance(c.a, c.b), ref.distance, 1e-9 * ref.distance + 1e-6);
         EXPECT_NEAR(initial_bearing(c.a, c.b), ref.bearing, 1e-7);
+        const Reference proj = proj_inverse(c.a, c.b);
+        EXPECT_NEAR(geodesic_distance(c.a, c.b), proj.distance, 1e-9 * ref.distance + 1e-6);
+        EXPECT_NEAR(initial_bearing(c.a, c.b), proj.bearing, 1e-7);
         for (double f : {0.1, 0.5, 0.9}) {
-            const LatLon want = proj_direct(c.a, ref.bearing, f * ref.distance);
+            const LatLon want = exact_direct(c.a, ref.bearing, f * ref.distance);
             EXPECT_LT(gap(interpolate(c.a, c.b, f), want), 1e-3) << f;
             EXPECT_LT(gap(destination(c.a, ref.bearing, f * ref.distance), want), 1e-3) << f;
         }
@@ -83,13 +96,32 @@ TEST(Geodesic, InterpolationGivesTheEndpointsExactly) {
         EXPECT_EQ(interpolate(a, b, f).lat, b.lat);
         EXPECT_EQ(interpolate(a, b, f).lon, b.lon);
     }
-    // Opposite points have no one great circle: any half-way point is a quarter
-    // round from both, and never NaN.
+    // Opposite points have no one shortest path: the half-way point is on one of
+    // them, half the way from both ends, and never NaN.
     const LatLon half = interpolate({0, 0}, {0, 180}, 0.5);
-    EXPECT_NEAR(gap(half, {0, 0}), kEarthRadius * std::numbers::pi / 2, 1e-3);
+    const double whole = exact_inverse({0, 0}, {0, 180}).distance;
+    EXPECT_NEAR(gap(half, {0, 0}), whole / 2, 1e-3);
+    EXPECT_NEAR(gap(half, {0, 180}), whole / 2, 1e-3);
 }
 
-TEST(WalkTrack, OneFixASecondAtTheSpeedAndTheTargetExactlyLast) {
+TEST(Geodesic, AnOffsetInMetresMovesTheFixThatFarThatWay) {
+    const LatLon origin{48.855890, 2.297110};
+    const struct {
+        double east, north;
+    } cases[] = {{0, 0}, {5, 0}, {0, -5}, {-3, 4}, {30, 30}};
+    for (const auto& c : cases) {
+        const LatLon p = offset_by(origin, c.east, c.north);
+        const Reference r = exact_inverse(origin, p);
+        EXPECT_NEAR(r.distance, std::hypot(c.east, c.north), 1e-6) << c.east << " " << c.north;
+        if (r.distance > 0) {
+            const double rad = r.bearing * std::numbers::pi / 180;
+            EXPECT_NEAR(r.distance * std::sin(rad), c.east, 1e-6);
+            EXPECT_NEAR(r.distance * std::cos(rad), c.north, 1e-6);
+        }
+    }
+}
+
+TEST(WalkTrack, OneFixASecondAtTheSpeedAlongTheExactGeodesicAndTheTargetExactlyLast) {
     const LatLon from{46.5191, 6.6323};
     const LatLon to = destination(from, 30, 101);  // 50.5 s at 2 m/s
     const Track walk = Track::walk(from, to, 2.0, 10.0);
@@ -98,7 +130,8 @@ TEST(WalkTrack, OneFixASecondAtTheSpeedAndTheTargetExactlyLast) {
         const TrackFix f = walk.fix(i);
         EXPECT_DOUBLE_EQ(f.time, 11.0 + static_cast<double>(i));
         EXPECT_NEAR(gap(from, {f.lat, f.lon}), 2.0 * static_cast<double>(i + 1), 1e-6) << i;
-        EXPECT_NEAR(initial_bearing(from, {f.lat, f.lon}), 30, 1e-6) << i;
+        EXPECT_NEAR(exact_inverse(from, {f.lat, f.lon}).bearing, 30, 1e-6) << i;
+        EXPECT_LT(gap({f.lat, f.lon}, exact_direct(from, 30, 2.0 * static_cast<double>(i + 1))), 1e-6) << i;
     }
     const TrackFix last = walk.fix(50);
     EXPECT_EQ(last.time, 61.0);
