@@ -162,6 +162,8 @@ LiveModule::LiveModule(const Scenario& setup, const LiveModuleOptions& options) 
     // The first fix is an input too: the path of the walk starts there.
     if (dev.location) rec.input("fix", fix_input((*dev.location)[0], (*dev.location)[1], "device"));
     p.log.set_sink([&rec](LogLevel level, std::string_view text) { rec.log(log_level_name(level), text); });
+    if (!Culture::find(dev.locale))
+        p.log.warning("unknown locale \"" + dev.locale + "\": numbers are read and written in the invariant culture");
     p.host.set_outbound_sink([&rec](std::string_view m) { rec.host_message(m); });
     p.device.set_share_sink([&rec](const ShareRequest& r) { rec.share(r.title, r.text, r.file); });
     p.device.set_media_sinks([&rec](const SoundPlay& s) { rec.sound(s.clip, s.object, s.pitch, s.volume); },
