@@ -196,6 +196,7 @@ struct FontRenderer::Impl {
     mutable std::vector<std::unique_ptr<Face>> faces;
     mutable FontFallback fallback;
     mutable std::map<FontFile, int> face_of_file;
+    mutable std::unordered_map<std::u32string, Paragraph> shaped;
     std::unordered_map<std::uint64_t, Glyph> cache;
 
     const Face& main() const { return *faces[0]; }
@@ -312,7 +313,14 @@ struct FontRenderer::Impl {
             const std::size_t para_end = std::min(text.find(U'\n', para), text.size());
             std::u32string t = text.substr(para, para_end - para);
             std::replace(t.begin(), t.end(), U'\t', U' ');
-            out.push_back(shape(std::move(t), para));
+            // The same texts come back frame after frame; shaping is the costly part.
+            auto it = shaped.find(t);
+            if (it == shaped.end()) {
+                if (shaped.size() >= 2048) shaped.clear();
+                it = shaped.emplace(t, shape(t, 0)).first;
+            }
+            out.push_back(it->second);
+            out.back().begin = para;
             if (para_end >= text.size()) break;
             para = para_end + 1;
         }
