@@ -5,6 +5,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   nlohmann-json3-dev libsqlite3-dev libspng-dev zlib1g-dev libdeflate-dev libglm-dev libcli11-dev libpugixml-dev
   libstb-dev fonts-dejavu-core
+  # cultures from CLDR, text shaping, bidi and line breaks, and fonts for every script
+  libicu-dev libharfbuzz-dev libfreetype-dev libfontconfig-dev fonts-noto-core fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev libproj-dev libpng-dev
   libgeographiclib-dev  # walks and distances on the WGS 84 ellipsoid
   godot3-server  # the benchmarks' headless peer (bench/run.sh)

@@ -163,6 +163,8 @@ LiveModule::LiveModule(const Scenario& setup, const LiveModuleOptions& options) 
     if (dev.location) start = LatLon{(*dev.location)[0], (*dev.location)[1]};
     p.player.emplace(p.engine, rec, p.location, p.device, start, dev.gps, options.seed.value_or(setup.seed));
     p.log.set_sink([&rec](LogLevel level, std::string_view text) { rec.log(log_level_name(level), text); });
+    if (!Culture::find(dev.locale))
+        p.log.warning("unknown locale \"" + dev.locale + "\": numbers are read and written in the invariant culture");
     p.host.set_outbound_sink([&rec](std::string_view m) { rec.host_message(m); });
     p.device.set_share_sink([&rec](const ShareRequest& r) { rec.share(r.title, r.text, r.file); });
     p.device.set_media_sinks([&rec](const SoundPlay& s) { rec.sound(s.clip, s.object, s.pitch, s.volume); },

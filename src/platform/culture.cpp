@@ -1,5 +1,7 @@
 #include "platform/culture.h"
 
+#include "platform/cldr_numbers.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -17,49 +19,20 @@ namespace {
 constexpr std::string_view nbsp = "\u00A0";         // no-break space
 constexpr std::string_view narrow_nbsp = "\u202F";  // narrow no-break space
 constexpr std::string_view minus_sign = "\u2212";
+constexpr std::string_view arabic_decimal = "\u066B";
 
-struct CultureData {
-    std::string_view name;
-    std::string_view decimal;
-    std::string_view group;
+// Where the earlier built-in table wrote a culture differently from CLDR, numbers read
+// and write as they always have: stored settings and texts stay as they were.
+struct Difference {
+    std::string_view name;  // and the bare language, which stood for this country
     std::string_view currency;
+    std::string_view negative_sign;
 };
-
-// The first entry of a language is the one a bare language name ("de") stands for.
-constexpr std::array<CultureData, 33> cultures{{
-    {"en-US", ".", ",", "$"},
-    {"en-GB", ".", ",", "\u00A3"},
-    {"en-CA", ".", ",", "$"},
-    {"en-AU", ".", ",", "$"},
-    {"en-IE", ".", ",", "\u20AC"},
-    {"en-IN", ".", ",", "\u20B9"},
-    {"de-DE", ",", ".", "\u20AC"},
-    {"de-AT", ",", "\u00A0", "\u20AC"},
-    {"de-CH", ".", "\u2019", "CHF"},
-    {"fr-FR", ",", "\u202F", "\u20AC"},
-    {"fr-BE", ",", "\u202F", "\u20AC"},
-    {"fr-CA", ",", "\u00A0", "$"},
-    {"fr-CH", ",", "\u202F", "CHF"},
-    {"es-ES", ",", ".", "\u20AC"},
-    {"es-MX", ".", ",", "$"},
-    {"it-IT", ",", ".", "\u20AC"},
-    {"it-CH", ".", "\u2019", "CHF"},
-    {"nl-NL", ",", ".", "\u20AC"},
-    {"nl-BE", ",", ".", "\u20AC"},
-    {"pt-BR", ",", ".", "R$"},
-    {"pt-PT", ",", "\u00A0", "\u20AC"},
-    {"ru-RU", ",", "\u00A0", "\u20BD"},
-    {"uk-UA", ",", "\u00A0", "\u20B4"},
-    {"sv-SE", ",", "\u00A0", "kr"},
-    {"nb-NO", ",", "\u00A0", "kr"},
-    {"da-DK", ",", ".", "kr."},
-    {"fi-FI", ",", "\u00A0", "\u20AC"},
-    {"pl-PL", ",", "\u00A0", "z\u0142"},
-    {"cs-CZ", ",", "\u00A0", "K\u010D"},
-    {"tr-TR", ",", ".", "\u20BA"},
-    {"ja-JP", ".", ",", "\u00A5"},
-    {"zh-CN", ".", ",", "\u00A5"},
-    {"ko-KR", ".", ",", "\u20A9"},
+constexpr std::array<Difference, 4> differences{{
+    {"ja-JP", "\u00A5", ""},
+    {"sv-SE", "", "-"},
+    {"nb-NO", "", "-"},
+    {"fi-FI", "", "-"},
 }};
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -99,13 +72,6 @@ std::string canonical_name(std::string_view locale) {
     return out;
 }
 
-// Built whole rather than assigned member by member: GCC 12 at -O3 warns falsely
-// (-Wrestrict) on assigning short literals to strings.
-Culture make_culture(std::string name, const CultureData& d) {
-    return Culture{std::move(name), std::string(d.decimal), std::string(d.group),
-                   std::string(d.currency), "-"};
-}
-
 // Reads number texts of one culture; one object per parse.
 class NumberScanner {
 public:
@@ -117,6 +83,9 @@ public:
         if (g == nbsp || g == narrow_nbsp || g == " ")
             groups_ = {std::string(nbsp), std::string(narrow_nbsp), " "};
         if (g == "\u2019") groups_.push_back("'");
+        // Arabic keyboards type the Arabic decimal separator as a comma too.
+        if (c_.decimal_separator == arabic_decimal) decimals_ = {std::string(arabic_decimal), ","};
+        else decimals_ = {c_.decimal_separator};
     }
 
     // The number split into sign, significant digits and a power of ten; none when the
@@ -163,7 +132,7 @@ public:
             if (!int_digits.empty() && take_group()) continue;
             break;
         }
-        if (take(c_.decimal_separator))
+        if (take_decimal())
             while (i_ < s_.size() && is_digit(s_[i_])) frac_digits += s_[i_++];
         if (int_digits.empty() && frac_digits.empty()) return std::nullopt;
 
@@ -230,6 +199,9 @@ private:
         if (take(c_.negative_sign) || take("-") || take(minus_sign)) return true;
         return std::nullopt;
     }
+    bool take_decimal() {
+        return std::any_of(decimals_.begin(), decimals_.end(), [&](const std::string& d) { return take(d); });
+    }
     // A group separator counts only between digits.
     bool take_group() {
         for (const auto& g : groups_) {
@@ -264,6 +236,7 @@ private:
     std::string_view s_;
     std::size_t i_ = 0;
     std::vector<std::string> groups_;
+    std::vector<std::string> decimals_;
     bool any_;  // the forms beyond plain decimal ones: parentheses, currency, a trailing sign
 };
 
@@ -287,7 +260,9 @@ std::optional<F> special_value(const Culture& c, std::string_view text) {
 }
 
 template <class F>
-std::optional<F> parse_number(const Culture& c, std::string_view text, Culture::Forms forms) {
+std::optional<F> parse_number(const Culture& c, std::string_view typed, Culture::Forms forms) {
+    const std::string digits_text = cldr::ascii_digits(typed);
+    const std::string_view text = digits_text;
     if (forms == Culture::Forms::Any)
         if (auto special = special_value<F>(c, text)) return special;
     auto parsed = NumberScanner(c, text, forms).scan();
@@ -372,23 +347,37 @@ std::string format_number(const Culture& c, F v, int precision) {
 }  // namespace
 
 Culture Culture::invariant() {
-    return make_culture("invariant", {"invariant", ".", ",", "\u00A4"});
+    Culture c;
+    c.name = "invariant";
+    c.currency_symbol = "\u00A4";
+    return c;
 }
 
-Culture Culture::from_name(std::string_view locale) {
+std::optional<Culture> Culture::find(std::string_view locale) {
     locale = trim(locale);
-    if (locale.empty() || equals_ignore_case(locale, "invariant") || locale == "C" ||
-        locale == "POSIX")
+    if (locale.empty() || equals_ignore_case(locale, "invariant") || locale == "C" || locale == "POSIX")
         return invariant();
     std::string name = canonical_name(locale);
-    for (const auto& d : cultures)
-        if (d.name == name) return make_culture(std::move(name), d);
-    // A known language in an unlisted region or script reads like its main country.
-    const std::string_view language = std::string_view(name).substr(0, name.find('-'));
-    for (const auto& d : cultures)
-        if (d.name.substr(0, d.name.find('-')) == language) return make_culture(std::move(name), d);
-    return make_culture(std::move(name), {"", ".", ",", "\u00A4"});
+    auto symbols = cldr::number_symbols(name);
+    if (!symbols) return std::nullopt;
+    Culture c;
+    c.name = std::move(name);
+    c.decimal_separator = std::move(symbols->decimal);
+    c.group_separator = std::move(symbols->group);
+    c.currency_symbol = std::move(symbols->currency);
+    c.negative_sign = std::move(symbols->minus);
+    c.group_size = symbols->group_size;
+    c.secondary_group_size = symbols->secondary_group_size;
+    c.minimum_grouping = symbols->minimum_grouping;
+    for (const Difference& d : differences) {
+        if (c.name != d.name && c.name != d.name.substr(0, d.name.find('-'))) continue;
+        if (!d.currency.empty()) c.currency_symbol = d.currency;
+        if (!d.negative_sign.empty()) c.negative_sign = d.negative_sign;
+    }
+    return c;
 }
+
+Culture Culture::from_name(std::string_view locale) { return find(locale).value_or(invariant()); }
 
 std::optional<double> Culture::parse_double(std::string_view text, Forms forms) const {
     return parse_number<double>(*this, text, forms);
@@ -410,8 +399,9 @@ std::optional<float> Culture::parse_float_in(std::string_view text, float lo, fl
     return v;
 }
 
-std::optional<int> Culture::parse_int(std::string_view text) const {
-    text = trim(text);
+std::optional<int> Culture::parse_int(std::string_view typed) const {
+    const std::string digits_text = cldr::ascii_digits(typed);
+    std::string_view text = trim(digits_text);
     bool negative = false;
     if (!negative_sign.empty() && text.starts_with(negative_sign)) {
         text.remove_prefix(negative_sign.size());
@@ -452,6 +442,31 @@ std::string Culture::format_fixed(double v, int decimals) const {
             out += *p;
     }
     return out;
+}
+
+std::string Culture::format_grouped(double v, int decimals) const {
+    const std::string plain = format_fixed(v, decimals);
+    if (!std::isfinite(v) || group_size <= 0) return plain;
+    // Whole digits run from after the sign to the decimal separator.
+    const std::size_t begin = plain.starts_with(negative_sign) ? negative_sign.size() : 0;
+    const std::size_t end = std::min(plain.find(decimal_separator, begin), plain.size());
+    const std::string whole = plain.substr(begin, end - begin);
+    const auto n = static_cast<int>(whole.size());
+    if (n < group_size + minimum_grouping) return plain;
+    // Group boundaries from the right: first group_size digits, then secondary ones.
+    std::vector<int> cuts;
+    const int step = secondary_group_size > 0 ? secondary_group_size : group_size;
+    for (int at = n - group_size; at > 0; at -= step) cuts.push_back(at);
+    std::string grouped;
+    std::size_t next = cuts.size();
+    for (int i = 0; i < n; ++i) {
+        if (next > 0 && i == cuts[next - 1]) {
+            grouped += group_separator;
+            --next;
+        }
+        grouped += whole[static_cast<std::size_t>(i)];
+    }
+    return plain.substr(0, begin) + grouped + plain.substr(end);
 }
 
 }  // namespace lbar

@@ -1,7 +1,7 @@
 #pragma once
-// Numbers by the device's culture: the decimal and group separators and currency
-// symbol of a locale name such as "en-US" or "de-DE", for parsing number texts
-// ("any number style") and for the default text form of numbers.
+// Numbers by the device's culture: the decimal and group separators, grouping, signs
+// and currency symbol of a locale name such as "en-US", "el-GR" or "ar-EG" (CLDR's, by
+// ICU), for parsing number texts ("any number style") and for the text forms of numbers.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,9 +14,14 @@ struct Culture {
     std::string group_separator = ",";
     std::string currency_symbol = "$";
     std::string negative_sign = "-";
+    int group_size = 3;            // digits in the group next to the decimal separator
+    int secondary_group_size = 3;  // digits in each group further left (2 in India)
+    int minimum_grouping = 1;      // 2: a four-digit number is written without a group
 
-    // Known locale names map to their separators; unknown ones fall back to the
-    // invariant culture (".", ","), with the name kept.
+    // Every locale CLDR knows, by its language: a region or script it has no own data
+    // for reads like the language's main one. Empty for a language it does not know.
+    static std::optional<Culture> find(std::string_view locale);
+    // The same, with the invariant culture for an unknown name (whose caller warns).
     static Culture from_name(std::string_view locale);
     static Culture invariant();
 
@@ -51,6 +56,9 @@ struct Culture {
     // decimal separator, rounded from the value's exact binary value: 2.5 -> "2.50",
     // -0.001 -> "-0.00". The invariant culture writes a point in every locale.
     std::string format_fixed(double v, int decimals) const;
+    // The same with this culture's group separators and grouping: "1,234,567.50",
+    // "12,34,567.50" in en-IN; with a minimum grouping of 2, "1234,50".
+    std::string format_grouped(double v, int decimals) const;
 };
 
 }  // namespace lbar

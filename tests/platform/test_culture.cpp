@@ -42,7 +42,7 @@ TEST(Culture, FromNameKnownCultures) {
         {"de-LU", "de-LU", ",", ".", "\u20AC"},
         {"zh-Hans-CN", "zh-Hans-CN", ".", ",", "\u00A5"},
         // Unknown and invariant names.
-        {"xx-YY", "xx-YY", ".", ",", "\u00A4"},
+        {"xx-YY", "invariant", ".", ",", "\u00A4"},
         {"invariant", "invariant", ".", ",", "\u00A4"},
         {"", "invariant", ".", ",", "\u00A4"},
     };

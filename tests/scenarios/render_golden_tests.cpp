@@ -78,9 +78,11 @@ void check_run(const GoldenRun& g) {
     EXPECT_EQ(listing(got_photos), listing(g.photos));
 }
 
+// Frame 0, the start screen, draws the "fi" of "configuration" as DejaVu Sans's own
+// ligature since text is shaped; the line's width, and so all else, is as before.
 TEST(RenderGolden, TheDemoShowsTheSameFrames) {
     check_run({"demo", "", 100,
-              {{"frame-0.png", "d6d07866fa501500"},
+              {{"frame-0.png", "4e18d8e6f6b5e401"},
                {"frame-100.png", "c31560a96b2c8585"},
                {"frame-1000.png", "d473de1429ef16fd"},
                {"frame-1100.png", "1b5d89cbebb07404"},
@@ -119,7 +121,7 @@ TEST(RenderGolden, ThePhotoPointShowsTheSameFramesAndPhotos) {
 
 TEST(RenderGolden, ACameraPictureDrawnPixelForPixelOrTurnedHalfRound) {
     check_run({"screen-sized mirrored camera", "render_golden_flat_mirrored.json", 15,
-              {{"frame-0.png", "d6d07866fa501500"},
+              {{"frame-0.png", "4e18d8e6f6b5e401"},
                {"frame-105.png", "7aa1960cd23d66e2"},
                {"frame-15.png", "c84d68c9ce324461"},
                {"frame-30.png", "c84d68c9ce324461"},
@@ -129,7 +131,7 @@ TEST(RenderGolden, ACameraPictureDrawnPixelForPixelOrTurnedHalfRound) {
                {"frame-90.png", "8cedc047af9d209b"}},
               {{"release_best_image.png", "3ae3f695aa6f12f4"}}});
     check_run({"small upside-down camera", "render_golden_upside_down.json", 15,
-              {{"frame-0.png", "d6d07866fa501500"},
+              {{"frame-0.png", "4e18d8e6f6b5e401"},
                {"frame-15.png", "8df53b92106935d1"},
                {"frame-30.png", "8df53b92106935d1"},
                {"frame-45.png", "8df53b92106935d1"},

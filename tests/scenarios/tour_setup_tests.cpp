@@ -2,6 +2,7 @@
 // toolbar's buttons, the form's fields and Save, as on the phone.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,48 @@ TEST(TourSetup, OnACommaPhoneALatitudeWithAPointIsRefused) {
     const Json saved = stored_params(r, 1);
     ASSERT_FALSE(saved.is_null());
     EXPECT_EQ(saved["targetLatitude"], 48.855775);
+}
+
+// Phones whose culture came from CLDR rather than a built-in list: a comma is their
+// decimal separator, and so "1,5" is one and a half.
+TEST(TourSetup, OnGreekHungarianAndEgyptianPhonesACommaIsTheDecimalSeparator) {
+    for (const char* locale : {"el-GR", "hu-HU", "ar-EG"}) {
+        SCOPED_TRACE(locale);
+        Workspace ws;
+        std::ifstream in(scenario("tour_setup_world_locales.json"));
+        Json s = Json::parse(in);
+        s["device"]["locale"] = locale;
+        const auto r = run_in(ws, ws.write("tour_setup_world_locales.json", s.dump(2)));
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(status(r, 0), "");
+        const Json saved = stored_params(r, 0);
+        ASSERT_FALSE(saved.is_null());
+        EXPECT_EQ(saved["targetLatitude"], 48.855775);
+        EXPECT_EQ(saved["scaleX"], 1.5);
+        EXPECT_FALSE(r.logged("warning", "locale")) << "a locale CLDR knows";
+    }
+}
+
+TEST(TourSetup, AnUnknownLocaleIsWarnedAboutAndNumbersReadWithAPoint) {
+    Workspace ws;
+    std::ifstream in(scenario("tour_setup_world_locales.json"));
+    Json s = Json::parse(in);
+    s["device"]["locale"] = "xx-YY";
+    s["events"].push_back({{"at", 2.4}, {"click", "SetupManager/SetupCanvas/SetupPanel/SetupClose"}});
+    s["events"].push_back({{"at", 2.5}, {"click", "SetupManager/SetupCanvas/ToolbarPanel/OpenSetupButton"}});
+    s["events"].push_back({{"at", 2.6}, {"type", {"SetupManager/SetupCanvas/SetupPanel/TargetLat", "48.855775"}}});
+    s["events"].push_back({{"at", 2.6}, {"type", {"SetupManager/SetupCanvas/SetupPanel/ScaleX", "1.5"}}});
+    s["events"].push_back({{"at", 2.7}, {"click", "SetupManager/SetupCanvas/SetupPanel/SetupSave"}});
+    s["events"].push_back({{"at", 2.8}, {"probe", "@settings"}});
+    const auto r = run_in(ws, ws.write("tour_setup_world_locales.json", s.dump(2)));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.logged("warning", "unknown locale \"xx-YY\": numbers are read and written in the invariant culture"));
+    EXPECT_EQ(status(r, 0), "Error reading values") << "48,855775 is no latitude with a point as the decimal separator";
+    EXPECT_TRUE(stored_params(r, 0).is_null());
+    const Json saved = stored_params(r, 1);
+    ASSERT_FALSE(saved.is_null());
+    EXPECT_EQ(saved["targetLatitude"], 48.855775);
+    EXPECT_EQ(saved["scaleX"], 1.5);
 }
 
 TEST(TourSetup, ADirectionLockedObjectMovesToItsNewPlaceOnSave) {
