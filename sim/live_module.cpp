@@ -221,7 +221,7 @@ void LiveModule::probe(const std::string& target, std::size_t event_index) {
 }
 
 std::optional<Value> LiveModule::probe_value(const std::string& target, std::string& why) {
-    return take_probe(parts_->engine, parts_->device, target, why);
+    return take_probe(parts_->engine, parts_->device, parts_->location, target, why);
 }
 
 void LiveModule::step(bool render) {
