@@ -210,6 +210,10 @@ void LiveModule::probe(const std::string& target, std::size_t event_index) {
         rec.error("event " + std::to_string(event_index) + ": " + why);
 }
 
+std::optional<Value> LiveModule::probe_value(const std::string& target, std::string& why) {
+    return take_probe(parts_->engine, parts_->device, target, why);
+}
+
 void LiveModule::step(bool render) {
     Parts& p = *parts_;
     start();
@@ -222,6 +226,7 @@ void LiveModule::step(bool render) {
 Engine& LiveModule::engine() { return parts_->engine; }
 const Engine& LiveModule::engine() const { return parts_->engine; }
 SettingsStore& LiveModule::settings() { return *parts_->settings; }
+SimulatedDeviceSensors& LiveModule::device() { return parts_->device; }
 Recorder& LiveModule::recorder() { return *parts_->rec; }
 double LiveModule::time() const { return parts_->engine.time().unscaled_time; }
 long long LiveModule::frame() const { return parts_->engine.time().frame_count; }

@@ -14,6 +14,7 @@
 namespace lbar {
 class Engine;
 class SettingsStore;
+class SimulatedDeviceSensors;
 }  // namespace lbar
 
 namespace lbar::sim {
@@ -47,6 +48,9 @@ public:
     void add(ScenarioEvent ev);
     // A probe answered now, between frames; an unknown target is a scenario error.
     void probe(const std::string& target, std::size_t event_index);
+    // The same snapshot handed back instead of recorded; none when the target does not
+    // exist, with `why` saying what is missing.
+    std::optional<Value> probe_value(const std::string& target, std::string& why);
 
     // One frame; `render`: the frame is drawn (screen_buffer() holds it after).
     void step(bool render = false);
@@ -54,6 +58,8 @@ public:
     Engine& engine();
     const Engine& engine() const;
     SettingsStore& settings();
+    // The simulated phone: its permission replies, sensors and screen.
+    SimulatedDeviceSensors& device();
     Recorder& recorder();
     double time() const;
     long long frame() const;

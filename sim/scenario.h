@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -48,6 +49,10 @@ struct DeviceSetup {
     std::vector<std::pair<std::string, PermissionReply>> permissions;
     SimulatedArSetup ar;
 };
+
+// The name the module asks for a permission by, from the short name that scenarios and
+// hosts use ("location", "camera"); none for another name.
+std::optional<std::string> permission_by_short_name(std::string_view short_name);
 
 struct MessageEvent {  // host and send
     std::string object;

@@ -472,19 +472,14 @@ struct Reader {
 
     std::vector<std::pair<std::string, PermissionReply>> permissions(const Value& v, const std::string& where) const {
         if (!v.is_object()) fail(where, "expected an object {\"location\": reply, \"camera\": reply}");
-        // The scenario's short names for the permissions the module asks for.
-        static constexpr std::pair<const char*, const char*> names[] = {
-            {"location", "android.permission.ACCESS_FINE_LOCATION"}, {"camera", "android.permission.CAMERA"}};
         std::vector<std::pair<std::string, PermissionReply>> out;
         for (const auto& [k, f] : v.as_object()) {
             const std::string w = "\"device.permissions." + k + "\"";
-            const char* full = nullptr;
-            for (const auto& [short_name, name] : names)
-                if (k == short_name) full = name;
+            const auto full = permission_by_short_name(k);
             if (!full) fail(w, "unknown permission (location, camera)");
             const auto reply = permission_reply_from_name(text(f, w));
             if (!reply) fail(w, "must be \"granted\" (granted already), \"grant\" or \"deny\" (the user's answer when asked)");
-            out.emplace_back(full, *reply);
+            out.emplace_back(*full, *reply);
         }
         return out;
     }
@@ -587,6 +582,14 @@ struct Reader {
 };
 
 }  // namespace
+
+std::optional<std::string> permission_by_short_name(std::string_view short_name) {
+    static constexpr std::pair<std::string_view, const char*> names[] = {
+        {"location", "android.permission.ACCESS_FINE_LOCATION"}, {"camera", "android.permission.CAMERA"}};
+    for (const auto& [short_form, name] : names)
+        if (short_name == short_form) return std::string(name);
+    return std::nullopt;
+}
 
 std::optional<double> Scenario::time_limit() const {
     if (duration) return duration;
