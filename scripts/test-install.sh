@@ -25,7 +25,7 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/lbar-install.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 cmake --install "$build" --prefix "$tmp/staged" >/dev/null
 mv "$tmp/staged" "$tmp/moved"
-prefix=$tmp/moved
+prefix=$(realpath "$tmp/moved")
 content=$prefix/share/lbar/content
 say "installed into $tmp/staged, moved to $prefix"
 

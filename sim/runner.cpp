@@ -20,11 +20,11 @@ fs::path builtin_content_dir() {
     std::error_code ec;
     // Relative to the folder of the binary that holds this code, so that an installed
     // tree works wherever it is put: the tool's bin/ and the library's lib/ lead to the
-    // installed content, a build folder to the source tree's.
+    // installed content, a build folder's link to the source tree's.
     if (const auto binary = own_binary_path()) {
         for (const char* relative : {LBAR_CONTENT_FROM_BINDIR, LBAR_CONTENT_FROM_LIBDIR, LBAR_CONTENT_FROM_BUILD}) {
-            const fs::path dir = (binary->parent_path() / relative).lexically_normal();
-            if (fs::is_directory(dir / "scenes", ec)) return dir;
+            const fs::path dir = fs::canonical(binary->parent_path() / relative, ec);
+            if (!ec && fs::is_directory(dir / "scenes", ec)) return dir;
         }
     }
     return LBAR_INSTALLED_CONTENT_DIR;
