@@ -77,7 +77,7 @@ lbar::sim::LiveModuleOptions lbar_module::with_listeners(lbar::sim::LiveModuleOp
         const LogCallback cb = on_log;
         if (closing_ || !cb.fn) return;
         const std::string copy(text);
-        cb.fn(lbar::api::log_level_code(level), copy.c_str(), cb.user);
+        shielded([&] { cb.fn(lbar::api::log_level_code(level), copy.c_str(), cb.user); });
     };
     return options;
 }
@@ -87,12 +87,25 @@ void lbar_module::line(std::string_view text) {
     call(on_event, text);
 }
 
-void lbar_module::call(const TextCallback& cb, std::string_view text) const {
+void lbar_module::call(const TextCallback& cb, std::string_view text) {
     // A copy: the callback may replace itself.
     const TextCallback c = cb;
     if (closing_ || !c.fn) return;
     const std::string copy(text);
-    c.fn(copy.c_str(), c.user);
+    shielded([&] { c.fn(copy.c_str(), c.user); });
+}
+
+template <class Call>
+void lbar_module::shielded(Call&& callback) {
+    // A C++ host's exception must not unwind the frame half done: the frame goes on and
+    // the step reports it.
+    try {
+        callback();
+    } catch (const std::exception& e) {
+        if (!callback_failure_) callback_failure_ = e.what();
+    } catch (...) {
+        if (!callback_failure_) callback_failure_ = "an exception of unknown type";
+    }
 }
 
 bool lbar_module::quit() const { return live_->engine().quit_requested(); }
@@ -161,18 +174,26 @@ void lbar_module::frame() {
     for (auto& input : given) take(std::move(input));
 }
 
-void lbar_module::check_events_file() {
-    if (!events_) return;
-    events_->flush();
-    if (*events_) return;
-    events_.reset();
-    fail(LBAR_ERROR_INTERNAL, events_path_->string() + ": write failed; no more event lines go there");
+void lbar_module::finish_step() {
+    if (events_) {
+        events_->flush();
+        if (!*events_) {
+            events_.reset();
+            fail(LBAR_ERROR_INTERNAL, events_path_->string() + ": write failed; no more event lines go there");
+        }
+    }
+    if (callback_failure_) {
+        const std::string what = *callback_failure_;
+        callback_failure_.reset();
+        fail(LBAR_ERROR_INTERNAL, "a callback threw an exception (" + what +
+                                      "); the frames ran, and callbacks must not throw");
+    }
 }
 
 void lbar_module::step(int frames) {
     check_can_step();
     for (int i = 0; i < frames && !quit(); ++i) frame();
-    check_events_file();
+    finish_step();
 }
 
 void lbar_module::advance(double seconds) {
@@ -180,5 +201,5 @@ void lbar_module::advance(double seconds) {
     // The same tolerance as the inputs' times: a frame starting at the end is the next call's.
     const double end = live_->time() + seconds;
     while (!quit() && live_->time() + 1e-9 < end) frame();
-    check_events_file();
+    finish_step();
 }

@@ -94,8 +94,11 @@ private:
     void take(Input input);
     void frame();
     void line(std::string_view text);
-    void check_events_file();
-    void call(const TextCallback& cb, std::string_view text) const;
+    // After the frames: a failed write of the events file, a callback that threw.
+    void finish_step();
+    void call(const TextCallback& cb, std::string_view text);
+    template <class Call>
+    void shielded(Call&& callback);
     lbar::sim::LiveModuleOptions with_listeners(lbar::sim::LiveModuleOptions options);
 
     lbar::api::ProcessSlot slot_;  // first made, last gone
@@ -105,6 +108,7 @@ private:
     bool in_step_ = false;
     bool closing_ = false;                 // no callbacks while the module goes
     std::optional<std::string> failure_;  // a step failed: the module cannot go on
+    std::optional<std::string> callback_failure_;  // the first exception a callback threw
     std::vector<Input> pending_;          // given during a step, for the next frame
     std::size_t inputs_ = 0;
     std::string scene_text_;

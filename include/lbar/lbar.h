@@ -58,7 +58,7 @@ extern "C" {
 /* Return codes. */
 #define LBAR_OK 0
 #define LBAR_ERROR_ARGUMENT (-1) /* a NULL module or text, a number out of range */
-#define LBAR_ERROR_STATE (-2)    /* not now: a step from a callback, a second module */
+#define LBAR_ERROR_STATE (-2)    /* not now: a step from a callback or after the quit, a second module */
 #define LBAR_ERROR_INPUT (-3)    /* the content or data folder cannot be used */
 #define LBAR_ERROR_NOT_FOUND (-4) /* no such setting, probe target or object */
 #define LBAR_ERROR_INTERNAL (-5) /* the module failed; the message says how */
@@ -122,7 +122,7 @@ LBAR_API int lbar_set_location(lbar_module* module, double lat, double lon);
 /* The gyroscope's attitude as a unit quaternion (x, y, z, w), as the phone reports it. */
 LBAR_API int lbar_set_attitude(lbar_module* module, float x, float y, float z, float w);
 
-/* A tap at screen pixels (origin top left). */
+/* A tap at screen pixels (origin bottom left, as the phone's touches and the UI). */
 LBAR_API int lbar_tap(lbar_module* module, float x, float y);
 
 /* The app goes to the background (1) or comes back (0). */
@@ -134,20 +134,21 @@ LBAR_API int lbar_set_permission_reply(lbar_module* module, const char* permissi
 
 /* ---- Time ------------------------------------------------------------------------ */
 
-/* Runs that many frames (0 or more). */
+/* Runs that many frames (0 or more); stops early when the module quits. */
 LBAR_API int lbar_step(lbar_module* module, int frames);
 
-/* Runs the frames that start within the next `seconds` of simulated time. */
+/* Runs the frames that start within the next `seconds` (0 to 86400) of simulated
+   time; stops early when the module quits. */
 LBAR_API int lbar_advance(lbar_module* module, double seconds);
 
-/* Simulated seconds since the start, and the frames run. */
+/* Simulated seconds since the start, and the frames run; -1 for a NULL module. */
 LBAR_API double lbar_time(lbar_module* module);
 LBAR_API long long lbar_frame(lbar_module* module);
 
-/* The open scene's name; "" before the first step. */
+/* The open scene's name; "" before the first step, NULL for a NULL module. */
 LBAR_API const char* lbar_active_scene(lbar_module* module);
 
-/* The module asked to quit (1) or not (0). */
+/* The module asked to quit (1) or not (0); LBAR_ERROR_ARGUMENT for a NULL module. */
 LBAR_API int lbar_quit_requested(lbar_module* module);
 
 /* ---- Callbacks (NULL removes one) ------------------------------------------------ */
