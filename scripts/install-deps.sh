@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
+  gcc binutils  # the install test: a C host built with cc, the library's exports read with nm
   nlohmann-json3-dev libsqlite3-dev libspng-dev zlib1g-dev libdeflate-dev libglm-dev libcli11-dev libpugixml-dev
   libstb-dev fonts-dejavu-core
   # cultures from CLDR, text shaping, bidi and line breaks, and fonts for every script

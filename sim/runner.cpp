@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/engine.h"
+#include "platform/own_binary.h"
 #include "platform/settings_store.h"
 #include "sim/frame_writer.h"
 #include "sim/live_module.h"
@@ -17,10 +18,16 @@ namespace fs = std::filesystem;
 
 fs::path builtin_content_dir() {
     std::error_code ec;
-    const fs::path installed = LBAR_INSTALLED_CONTENT_DIR;
-    const fs::path source = LBAR_CONTENT_DIR;
-    if (fs::is_directory(source / "scenes", ec)) return source;
-    return installed;
+    // Relative to the folder of the binary that holds this code, so that an installed
+    // tree works wherever it is put: the tool's bin/ and the library's lib/ lead to the
+    // installed content, a build folder's link to the source tree's.
+    if (const auto binary = own_binary_path()) {
+        for (const char* relative : {LBAR_CONTENT_FROM_BINDIR, LBAR_CONTENT_FROM_LIBDIR, LBAR_CONTENT_FROM_BUILD}) {
+            const fs::path dir = fs::canonical(binary->parent_path() / relative, ec);
+            if (!ec && fs::is_directory(dir / "scenes", ec)) return dir;
+        }
+    }
+    return LBAR_INSTALLED_CONTENT_DIR;
 }
 
 fs::path builtin_demo_scenario() { return builtin_content_dir() / "demo" / "scenario.json"; }
