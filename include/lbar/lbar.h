@@ -71,8 +71,9 @@ extern "C" {
 typedef struct lbar_module lbar_module;
 
 typedef struct lbar_options {
-    /* Folder of scenes, templates and resources; NULL: the built-in content installed
-       with the library (<prefix>/share/lbar/content). */
+    /* Folder of scenes, templates and resources; NULL: the built-in content of the
+       installation that holds the code, <prefix>/share/lbar/content beside the shared
+       library's lib/ (or, linked statically, beside the program's bin/). */
     const char* content_dir;
     /* The app's data folder: settings.db and the module's files (photos). Created when
        missing; reuse it to keep progress, as a phone keeps it across restarts.
