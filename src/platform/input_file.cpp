@@ -8,24 +8,12 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/unique_fd.h"
+
 namespace lbar {
 namespace {
 
 std::string errno_text(int e) { return std::error_code(e, std::generic_category()).message(); }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -46,7 +34,7 @@ std::string read_input_file(const std::filesystem::path& file, std::uint64_t max
 
     // O_NONBLOCK: should something else have taken the name since, the open still
     // returns, and the check below refuses it.
-    const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) throw fail(": cannot read: " + errno_text(errno));
     if (::fstat(fd.get(), &st) != 0) throw fail(": cannot read: " + errno_text(errno));
     if (!S_ISREG(st.st_mode)) throw fail(" is not a regular file");

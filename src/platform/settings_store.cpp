@@ -214,6 +214,19 @@ SettingsStore::SettingsStore(const std::filesystem::path& db_file) : impl_(std::
         }
     }
 
+    // SQLite follows a link at the database's own name and writes wherever it leads;
+    // the store's files are kept where the store is, so a link is refused. (At the names
+    // of its side files SQLite refuses one itself, with a less telling message.)
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::filesystem::path f = db_file.string() + suffix;
+        std::error_code ec;
+        if (std::filesystem::is_symlink(f, ec)) {
+            throw SettingsError("settings store " + db_file.string() + ": " + f.string() +
+                                " is a symbolic link, and the store's files stay in its folder; it "
+                                "was left as it is");
+        }
+    }
+
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(db_file.c_str(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

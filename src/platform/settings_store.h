@@ -30,7 +30,8 @@ public:
     using Entry = std::variant<std::int64_t, float, std::string>;  // index matches Type
 
     // Opens (creating if needed) the database file. Throws SettingsError naming the
-    // file when it cannot be opened or is not a settings database.
+    // file when it cannot be opened, is not a settings database, or it or one of
+    // SQLite's side files beside it is a symbolic link.
     explicit SettingsStore(const std::filesystem::path& db_file);
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/file_replace.h"
 #include "support/engine_fixture.h"
 
 namespace lbar {
@@ -126,6 +127,57 @@ TEST_F(AppDataTest, FailedWriteNamesTheFileAndLeavesNoTemporaryFile) {
     } catch (const std::runtime_error& e) {
         EXPECT_THAT(e.what(), HasSubstr("a.txt"));
     }
+}
+
+TEST_F(AppDataTest, NoLinkBelowTheRootIsFollowedToWriteOrRead) {
+    const auto outside = base_ / "outside";
+    fs::create_directories(outside / "deep");
+    std::ofstream(outside / "best.png") << "outside";
+    fs::create_directories(root() / "real");
+    fs::create_directory_symlink(outside, root() / "album");
+    fs::create_symlink(outside / "best.png", root() / "best.png");
+    fs::create_symlink(outside / "best.png", root() / "real" / "best.png");
+    fs::create_symlink(outside / "nothing-yet.png", root() / "dangling.png");
+    const struct {
+        const char* name;
+        fs::path link;  // the link the error names
+    } cases[] = {
+        {"/album/best.png", root() / "album"},
+        {"album/new.png", root() / "album"},
+        {"album/deep/new.png", root() / "album"},
+        {"album/more/new.png", root() / "album"},  // would make a folder outside
+        {"best.png", root() / "best.png"},
+        {"real/best.png", root() / "real" / "best.png"},
+        {"dangling.png", root() / "dangling.png"},  // would make a file outside
+    };
+    AppDataFolder data(root());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            data.write_text(c.name, "inside");
+            ADD_FAILURE() << "wrote through a link";
+        } catch (const FileWriteError& e) {
+            EXPECT_THAT(e.what(), HasSubstr("cannot write " + data.resolve(c.name).string() + ": " +
+                                            c.link.string() + " is a symbolic link"));
+        }
+        EXPECT_FALSE(data.exists(c.name));
+        EXPECT_THROW(data.read_file(c.name), std::runtime_error);
+    }
+    EXPECT_EQ(listing(outside), (std::set<std::string>{"best.png", "deep"}));
+    std::ifstream in(outside / "best.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "outside");
+    // Nothing was left beside the links either.
+    EXPECT_EQ(listing(root()),
+              (std::set<std::string>{"album", "best.png", "dangling.png", "real", "real/best.png"}));
+}
+
+TEST_F(AppDataTest, TheRootItselfMayBeALink) {
+    fs::create_directories(base_ / "real-root");
+    fs::create_directory_symlink(base_ / "real-root", root());
+    AppDataFolder data(root());
+    data.write_text("photos/a.png", "png");
+    EXPECT_EQ(text_of(data.read_file("photos/a.png")), "png");
+    EXPECT_TRUE(fs::is_regular_file(base_ / "real-root" / "photos" / "a.png"));
 }
 
 }  // namespace

@@ -196,6 +196,31 @@ TEST_F(SettingsStoreTest, DatabaseOfAnotherShapeIsRefusedAndLeftIntact) {
     }
 }
 
+TEST_F(SettingsStoreTest, ALinkAtTheStoreOrItsSideFilesIsRefusedAndNotFollowed) {
+    const fs::path outside = dir_ / "outside";
+    fs::create_directories(outside);
+    { SettingsStore make(outside / "real.db"); make.set_int("k", 1); }
+    const auto before = read_all(outside / "real.db");
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        SCOPED_TRACE(suffix);
+        const fs::path folder = dir_ / (std::string("data") + suffix);
+        fs::create_directories(folder);
+        const fs::path db_file = folder / "settings.db";
+        const fs::path link = db_file.string() + suffix;
+        fs::create_symlink(std::string(suffix).empty() ? outside / "real.db" : outside / "side", link);
+        try {
+            SettingsStore store(db_file);
+            store.set_int("k", 2);
+            ADD_FAILURE() << "opened";
+        } catch (const SettingsError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(link.string() + " is a symbolic link"));
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+    EXPECT_EQ(read_all(outside / "real.db"), before);
+    EXPECT_FALSE(fs::exists(outside / "side"));
+}
+
 TEST_F(SettingsStoreTest, EntryWhoseValueDoesNotMatchItsTypeIsReportedDamaged) {
     { SettingsStore create(db()); }
     raw_sql(db(), "INSERT INTO entries VALUES('bad', 0, 'not a number')");
