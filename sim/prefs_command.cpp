@@ -111,7 +111,9 @@ int prefs_list(const std::filesystem::path& data_dir, std::ostream& out, std::os
         return kOk;
     }
     try {
-        const SettingsStore store(settings_file(data_dir));
+        SettingsStore store(settings_file(data_dir));
+        // A damaged entry is left out; the others are still worth seeing.
+        store.set_warning_sink([&err](std::string_view w) { complain(err) << "warning: " << w << "; left out\n"; });
         const auto entries = store.all();
         if (entries.empty()) {
             out << "{}\n";
@@ -141,8 +143,14 @@ int prefs_get(const std::filesystem::path& data_dir, std::string_view key, std::
     if (target.status != kOk) return target.status;
     if (!target.has_db) return missing_key(key, data_dir, err);
     try {
-        const SettingsStore store(settings_file(data_dir));
+        SettingsStore store(settings_file(data_dir));
+        std::string damage;
+        store.set_warning_sink([&damage](std::string_view w) { damage = w; });
         const auto entry = store.get(key);
+        if (!entry && !damage.empty()) {
+            complain(err) << damage << "\n";
+            return kDataProblem;
+        }
         if (!entry) return missing_key(key, data_dir, err);
         out << value_line(*entry) << "\n";
         return kOk;
@@ -212,8 +220,8 @@ int prefs_delete(const std::filesystem::path& data_dir, std::string_view key,
     if (!target.has_db) return missing_key(key, data_dir, err);
     try {
         SettingsStore store(settings_file(data_dir));
-        if (!store.has(key)) return missing_key(key, data_dir, err);
-        store.remove(key);
+        // A damaged entry can be removed like any other.
+        if (!store.remove(key)) return missing_key(key, data_dir, err);
         return kOk;
     } catch (const SettingsError& e) {
         complain(err) << e.what() << "\n";

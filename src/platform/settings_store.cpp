@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -62,9 +63,12 @@ struct SettingsStore::Impl {
     DbHandle db;
     Statement put;
     Statement fetch;
-    Statement exists;
     Statement erase;
     Statement list;
+    WarningSink warn;
+    // Keys whose damage was reported: a module may read a key every frame, and one line
+    // says it. A set or a remove of the key forgets it.
+    mutable std::set<std::string, std::less<>> reported;
 
     [[noreturn]] void fail(const std::string& what) const {
         if ((sqlite3_errcode(db.get()) & 0xff) == SQLITE_NOTADB) {
@@ -102,7 +106,9 @@ struct SettingsStore::Impl {
     }
 
     void check_shape();
-    Entry read_entry(sqlite3_stmt* s, int type_col, int value_col, std::string_view key) const;
+    // The entry of the row, or absent (reported once) when it is damaged.
+    std::optional<Entry> read_entry(sqlite3_stmt* s, int type_col, int value_col, std::string_view key) const;
+    void report_damage(std::string_view key, const std::string& what) const;
     void put_entry(std::string_view key, Type t, const auto& bind_value);
 };
 
@@ -159,8 +165,27 @@ void SettingsStore::Impl::check_shape() {
     }
 }
 
-SettingsStore::Entry SettingsStore::Impl::read_entry(sqlite3_stmt* s, int type_col, int value_col,
-                                                     std::string_view key) const {
+namespace {
+
+const char* storage_name(int storage) {
+    switch (storage) {
+        case SQLITE_INTEGER: return "a whole number";
+        case SQLITE_FLOAT: return "a decimal number";
+        case SQLITE_TEXT: return "a text";
+        case SQLITE_BLOB: return "bytes";
+        default: return "no value";
+    }
+}
+
+}  // namespace
+
+std::optional<SettingsStore::Entry> SettingsStore::Impl::read_entry(sqlite3_stmt* s, int type_col, int value_col,
+                                                                    std::string_view key) const {
+    if (sqlite3_column_type(s, type_col) != SQLITE_INTEGER) {
+        report_damage(key, std::string("its type is ") + storage_name(sqlite3_column_type(s, type_col)) +
+                               ", not 0 (int), 1 (float) or 2 (text)");
+        return std::nullopt;
+    }
     const auto type = sqlite3_column_int64(s, type_col);
     const int storage = sqlite3_column_type(s, value_col);
     switch (type) {
@@ -184,14 +209,22 @@ SettingsStore::Entry SettingsStore::Impl::read_entry(sqlite3_stmt* s, int type_c
             }
             break;
         default:
-            break;
+            report_damage(key, "its type is " + std::to_string(type) + ", not 0 (int), 1 (float) or 2 (text)");
+            return std::nullopt;
     }
-    throw SettingsError("settings store " + file.string() + ": the entry " + quoted(key) +
-                        " is damaged (type " + std::to_string(type) +
-                        " does not match its value)");
+    static constexpr const char* articles[] = {"an int", "a float", "a text"};
+    report_damage(key, std::string(articles[type]) + " entry holds " + storage_name(storage));
+    return std::nullopt;
+}
+
+void SettingsStore::Impl::report_damage(std::string_view key, const std::string& what) const {
+    if (reported.contains(key)) return;
+    reported.emplace(key);
+    if (warn) warn("settings store " + file.string() + ": the entry " + quoted(key) + " is damaged (" + what + ")");
 }
 
 void SettingsStore::Impl::put_entry(std::string_view key, Type t, const auto& bind_value) {
+    if (const auto at = reported.find(key); at != reported.end()) reported.erase(at);
     StatementUse use(put.get());
     bind_key(use.get(), key);
     if (sqlite3_bind_int(use.get(), 2, static_cast<int>(t)) != SQLITE_OK ||
@@ -251,7 +284,6 @@ SettingsStore::SettingsStore(const std::filesystem::path& db_file) : impl_(std::
 
     impl_->put = impl_->prepare("INSERT OR REPLACE INTO entries(key, type, value) VALUES(?1, ?2, ?3)");
     impl_->fetch = impl_->prepare("SELECT type, value FROM entries WHERE key = ?1");
-    impl_->exists = impl_->prepare("SELECT 1 FROM entries WHERE key = ?1");
     impl_->erase = impl_->prepare("DELETE FROM entries WHERE key = ?1");
     impl_->list = impl_->prepare("SELECT key, type, value FROM entries ORDER BY key");
 }
@@ -297,6 +329,8 @@ std::optional<SettingsStore::Entry> SettingsStore::get(std::string_view key) con
     return impl_->read_entry(use.get(), 0, 1, key);
 }
 
+void SettingsStore::set_warning_sink(WarningSink sink) { impl_->warn = std::move(sink); }
+
 std::optional<std::int64_t> SettingsStore::get_int(std::string_view key) const {
     auto e = get(key);
     if (!e || !std::holds_alternative<std::int64_t>(*e)) return std::nullopt;
@@ -315,18 +349,14 @@ std::optional<std::string> SettingsStore::get_text(std::string_view key) const {
     return std::move(std::get<std::string>(*e));
 }
 
-bool SettingsStore::has(std::string_view key) const {
-    StatementUse use(impl_->exists.get());
-    impl_->bind_key(use.get(), key);
-    const int rc = sqlite3_step(use.get());
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) impl_->fail("cannot read " + quoted(key));
-    return rc == SQLITE_ROW;
-}
+bool SettingsStore::has(std::string_view key) const { return get(key).has_value(); }
 
-void SettingsStore::remove(std::string_view key) {
+bool SettingsStore::remove(std::string_view key) {
+    if (const auto at = impl_->reported.find(key); at != impl_->reported.end()) impl_->reported.erase(at);
     StatementUse use(impl_->erase.get());
     impl_->bind_key(use.get(), key);
     impl_->run(use.get(), key, "cannot remove");
+    return sqlite3_changes(impl_->db.get()) > 0;
 }
 
 std::vector<std::pair<std::string, SettingsStore::Entry>> SettingsStore::all() const {
@@ -338,8 +368,7 @@ std::vector<std::pair<std::string, SettingsStore::Entry>> SettingsStore::all() c
         if (rc != SQLITE_ROW) impl_->fail("cannot list the entries");
         const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(use.get(), 0));
         std::string key(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(use.get(), 0)));
-        Entry e = impl_->read_entry(use.get(), 1, 2, key);
-        out.emplace_back(std::move(key), std::move(e));
+        if (auto e = impl_->read_entry(use.get(), 1, 2, key)) out.emplace_back(std::move(key), std::move(*e));
     }
     return out;
 }

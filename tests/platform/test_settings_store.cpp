@@ -222,11 +222,55 @@ TEST_F(SettingsStoreTest, ALinkAtTheStoreOrItsSideFilesIsRefusedAndNotFollowed) 
 }
 
 TEST_F(SettingsStoreTest, EntryWhoseValueDoesNotMatchItsTypeIsReportedDamaged) {
-    { SettingsStore create(db()); }
-    raw_sql(db(), "INSERT INTO entries VALUES('bad', 0, 'not a number')");
-    const SettingsStore store(db());
-    EXPECT_THROW(store.get("bad"), SettingsError);
-    EXPECT_THROW(store.all(), SettingsError);
+    // Damage another program could leave; each once made every read of the store fail.
+    const struct {
+        const char* row;  // (type, value)
+        const char* what;
+    } cases[] = {
+        {"0, 'not a number'", "an int entry holds a text"},
+        {"1, 'text'", "a float entry holds a text"},
+        {"2, 12", "a text entry holds a whole number"},
+        {"2, x'00ff'", "a text entry holds bytes"},
+        {"0, NULL", "an int entry holds no value"},
+        {"7, 1", "its type is 7, not 0 (int), 1 (float) or 2 (text)"},
+        {"-1, 1", "its type is -1, not"},
+        {"'int', 1", "its type is a text, not"},
+        {"1.5, 1", "its type is a decimal number, not"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        fs::remove_all(dir_);
+        {
+            SettingsStore create(db());
+            create.set_int("good", 1);
+            create.set_text("zz", "last");
+        }
+        raw_sql(db(), std::string("INSERT INTO entries VALUES('bad', ") + c.row + ")");
+        SettingsStore store(db());
+        std::vector<std::string> warnings;
+        store.set_warning_sink([&](std::string_view w) { warnings.emplace_back(w); });
+
+        EXPECT_EQ(store.get("bad"), std::nullopt);
+        EXPECT_EQ(store.get_int("bad"), std::nullopt);
+        EXPECT_FALSE(store.has("bad"));
+        const auto all = store.all();
+        ASSERT_EQ(all.size(), 2u) << "the others still list";
+        EXPECT_EQ(all[0].first, "good");
+        EXPECT_EQ(all[1].first, "zz");
+        ASSERT_EQ(warnings.size(), 1u) << "once, however often it is read";
+        EXPECT_THAT(warnings[0], HasSubstr(db().string()));
+        EXPECT_THAT(warnings[0], HasSubstr("the entry \"bad\" is damaged ("));
+        EXPECT_THAT(warnings[0], HasSubstr(c.what));
+
+        // A set mends it; damage that comes back is told again.
+        store.set_text("bad", "mended");
+        EXPECT_EQ(store.get_text("bad"), "mended");
+        raw_sql(db(), std::string("UPDATE entries SET type = 7 WHERE key = 'bad'"));
+        EXPECT_EQ(store.get("bad"), std::nullopt);
+        EXPECT_EQ(warnings.size(), 2u);
+        EXPECT_TRUE(store.remove("bad")) << "a damaged entry can be removed";
+        EXPECT_FALSE(store.remove("bad"));
+    }
 }
 
 TEST_F(SettingsStoreTest, KeysWithQuotesAndOddCharactersAreKeptAsGiven) {

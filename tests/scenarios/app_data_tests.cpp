@@ -1,5 +1,7 @@
-// The app data folder as a run meets it: photos stay inside it whatever links stand
-// in it.
+// The app data folder as a run and the prefs command meet it: photos stay inside it
+// whatever links stand in it, and a damaged settings entry costs that entry alone.
+#include <sqlite3.h>
+
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -77,6 +79,35 @@ TEST(AppData, APhotoIsNeverWrittenThroughALinkOutOfTheDataFolder) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(r.report["errors"].empty()) << r.report["errors"].dump();
     EXPECT_TRUE(fs::is_regular_file(ws.path() / "data" / "album" / "best.png"));
+}
+
+void sql(const fs::path& db_file, const char* statement) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(db_file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST(AppData, ADamagedSettingIsReportedAndSkippedWhileTheRunGoesOnAndReports) {
+    Workspace ws;
+    const auto data = ws.path() / "data";
+    ASSERT_EQ(run_lbar({"prefs", "set", "ProfileName", "text", "Ana", "--data", data.string()}).exit_code, 0);
+    ASSERT_EQ(run_lbar({"prefs", "set", "MD", "float", "19.5", "--data", data.string()}).exit_code, 0);
+    sql(data / "settings.db", "INSERT INTO entries VALUES('broken', 9, 1); UPDATE entries SET value = 'x' WHERE key = 'MD'");
+
+    // Once, the first damaged entry ended the run with exit 1 and no report.
+    const auto r = run_in(ws, scenario("share_photo_point.json"), {"--data", data.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.report["settings"], Json::parse(R"({"ProfileName": {"type": "text", "value": "Ana"}})"));
+    const std::string store = "settings store " + (data / "settings.db").string();
+    EXPECT_TRUE(r.logged("warning", store + ": the entry \"MD\" is damaged (a float entry holds a text)"));
+    EXPECT_TRUE(r.logged("warning", store + ": the entry \"broken\" is damaged (its type is 9"));
+
+    const auto list = run_lbar({"prefs", "list", "--data", data.string()});
+    EXPECT_EQ(list.exit_code, 0) << list.err;
+    EXPECT_EQ(Json::parse(list.out), r.report["settings"]);
+    EXPECT_NE(list.err.find("lbar prefs: warning: " + store + ": the entry \"MD\" is damaged"), std::string::npos)
+        << list.err;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "sim/prefs_command.h"
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -193,6 +194,35 @@ TEST_F(PrefsCommandTest, DeleteRemovesTheEntry) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(get("a").code, 1);
     EXPECT_EQ(get("b").out, "2\n");
+}
+
+TEST_F(PrefsCommandTest, ADamagedEntryIsNamedAndLeftOutWhileTheRestLists) {
+    must_set("good", "int", "1");
+    must_set("bad", "float", "2.5");
+    must_set("name", "text", "Ana");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((data() / "settings.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "UPDATE entries SET value = 'x' WHERE key = 'bad'", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const std::string damage = "settings store " + (data() / "settings.db").string() +
+                               ": the entry \"bad\" is damaged (a float entry holds a text)";
+    const auto l = list(data());
+    EXPECT_EQ(l.code, 0);
+    EXPECT_EQ(nlohmann::json::parse(l.out),
+              nlohmann::json::parse(R"({"good": {"type": "int", "value": 1}, "name": {"type": "text", "value": "Ana"}})"));
+    EXPECT_EQ(l.err, "lbar prefs: warning: " + damage + "; left out\n");
+
+    const auto g = get("bad");
+    EXPECT_EQ(g.code, 1);
+    EXPECT_EQ(g.out, "");
+    EXPECT_EQ(g.err, "lbar prefs: " + damage + "\n");
+    EXPECT_EQ(get("name").out, "Ana\n");
+
+    EXPECT_EQ(remove("bad").code, 0);
+    EXPECT_EQ(list(data()).err, "");
 }
 
 TEST_F(PrefsCommandTest, DatabaseThatCannotBeReadIsADataProblemAndLeftAlone) {
