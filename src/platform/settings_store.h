@@ -27,6 +27,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+struct SettingsSnapshot;
+
 class SettingsStore {
 public:
     enum class Type { Int, Float, Text };
@@ -39,6 +41,12 @@ public:
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // Every entry of the database file as it is now, read without writing anything: no
+    // file is made (not even SQLite's side files), the journal mode stays as it is, and
+    // a read-only folder will do. An empty file holds no entries. Throws SettingsError
+    // as the constructor does, and when there is no file.
+    static SettingsSnapshot read_only(const std::filesystem::path& db_file);
 
     void set_int(std::string_view key, std::int64_t v);
     void set_float(std::string_view key, float v);
@@ -73,6 +81,11 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+};
+
+struct SettingsSnapshot {
+    std::vector<std::pair<std::string, SettingsStore::Entry>> entries;  // sorted by key, damaged ones left out
+    std::vector<std::pair<std::string, std::string>> damaged;          // key, the warning a store gives for it
 };
 
 }  // namespace lbar

@@ -221,6 +221,31 @@ TEST_F(SettingsStoreTest, ALinkAtTheStoreOrItsSideFilesIsRefusedAndNotFollowed) 
     EXPECT_FALSE(fs::exists(outside / "side"));
 }
 
+TEST_F(SettingsStoreTest, AReadOnlyLookChangesNoFileAndNoJournalMode) {
+    // Made by another program, in SQLite's default rollback journal mode.
+    raw_sql(db(), "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                  "INSERT INTO entries VALUES('b', 2, 'two'), ('a', 0, 1), ('bad', 5, 0)");
+    const auto before = read_all(db());
+    const auto snapshot = SettingsStore::read_only(db());
+    EXPECT_EQ(snapshot.entries, (std::vector<std::pair<std::string, Entry>>{{"a", Entry(std::int64_t{1})},
+                                                                           {"b", Entry(std::string("two"))}}));
+    ASSERT_EQ(snapshot.damaged.size(), 1u);
+    EXPECT_EQ(snapshot.damaged[0].first, "bad");
+    EXPECT_THAT(snapshot.damaged[0].second, HasSubstr("the entry \"bad\" is damaged (its type is 5"));
+    EXPECT_EQ(read_all(db()), before) << "the journal mode (byte 18 of the header) too";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+    // An empty file is an empty store, and stays empty.
+    std::ofstream(dir_ / "empty.db").flush();
+    EXPECT_TRUE(SettingsStore::read_only(dir_ / "empty.db").entries.empty());
+    EXPECT_EQ(fs::file_size(dir_ / "empty.db"), 0u);
+
+    std::ofstream(dir_ / "junk.db") << "not a database at all";
+    EXPECT_THROW(SettingsStore::read_only(dir_ / "junk.db"), SettingsError);
+    EXPECT_THROW(SettingsStore::read_only(dir_ / "missing.db"), SettingsError);
+    EXPECT_FALSE(fs::exists(dir_ / "missing.db"));
+}
+
 TEST_F(SettingsStoreTest, EntryWhoseValueDoesNotMatchItsTypeIsReportedDamaged) {
     // Damage another program could leave; each once made every read of the store fail.
     const struct {

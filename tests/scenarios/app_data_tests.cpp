@@ -110,5 +110,45 @@ TEST(AppData, ADamagedSettingIsReportedAndSkippedWhileTheRunGoesOnAndReports) {
         << list.err;
 }
 
+TEST(AppData, PrefsListAndGetReadAReadOnlyDataFolder) {
+    Workspace ws;
+    const auto data = ws.path() / "data";
+    ASSERT_EQ(run_lbar({"prefs", "set", "ProfileName", "text", "Ana", "--data", data.string()}).exit_code, 0);
+    const auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(data)) names.push_back(e.path().filename().string());
+        return names;
+    };
+    ASSERT_EQ(files(), std::vector<std::string>{"settings.db"});
+
+    const std::string ro = "mount --bind -o ro " + data.string() + " " + data.string();
+    const auto list = run_lbar_with_mounts(ro, {"prefs", "list", "--data", data.string()});
+    if (!list) GTEST_SKIP() << "no mount namespace for a read-only folder here";
+    EXPECT_EQ(list->exit_code, 0) << list->err;
+    EXPECT_EQ(Json::parse(list->out), Json::parse(R"({"ProfileName": {"type": "text", "value": "Ana"}})"));
+    const auto get = run_lbar_with_mounts(ro, {"prefs", "get", "ProfileName", "--data", data.string()});
+    ASSERT_TRUE(get);
+    EXPECT_EQ(get->exit_code, 0) << get->err;
+    EXPECT_EQ(get->out, "Ana\n");
+
+    // On a folder it may write to, the reads leave it as it was too.
+    EXPECT_EQ(run_lbar({"prefs", "list", "--data", data.string()}).exit_code, 0);
+    EXPECT_EQ(files(), std::vector<std::string>{"settings.db"});
+}
+
+TEST(AppData, PrefsListAndGetOfAFolderWithoutAStoreSaySo) {
+    Workspace ws;
+    fs::create_directories(ws.path() / "data");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"prefs", "list"}, {"prefs", "get", "MD"}}) {
+        auto with_data = args;
+        with_data.insert(with_data.end(), {"--data", (ws.path() / "data").string()});
+        const auto r = run_lbar(with_data);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "lbar prefs: no settings.db in " + (ws.path() / "data").string() + "\n");
+    }
+    EXPECT_TRUE(fs::is_empty(ws.path() / "data"));
+}
+
 }  // namespace
 }  // namespace lbar::scenario_test
