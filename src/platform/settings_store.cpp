@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <limits>
 #include <set>
 #include <system_error>
@@ -139,8 +141,15 @@ struct SettingsStore::Impl {
             throw SettingsError("settings store " + file.string() +
                                 ": the file is not a SQLite database; it was left as it is");
         }
-        throw SettingsError("settings store " + file.string() + ": " + what + ": " +
-                            sqlite3_errmsg(db.get()));
+        // SQLite's own words ("database or disk is full") do not say what the system
+        // refused; its errno does ("No space left on device", "Read-only file system").
+        // SQLite clears its errno for a full disk, which it tells apart itself (the store
+        // sets no page limit, the other cause of SQLITE_FULL).
+        std::string why = sqlite3_errmsg(db.get());
+        int e = sqlite3_system_errno(db.get());
+        if (e == 0 && (sqlite3_errcode(db.get()) & 0xff) == SQLITE_FULL) e = ENOSPC;
+        if (e != 0) why += " (" + std::error_code(e, std::generic_category()).message() + ")";
+        throw SettingsError("settings store " + file.string() + ": " + what + ": " + why);
     }
 
     Statement prepare(const char* sql) {
@@ -329,6 +338,18 @@ SettingsStore::SettingsStore(const std::filesystem::path& db_file) : impl_(std::
 
     refuse_links(db_file);
     impl_->open(db_file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // SQLite opens a file it may not write read-only without a word; every later step
+    // would then fail for a reason it no longer knows.
+    if (sqlite3_db_readonly(impl_->db.get(), "main") == 1) {
+        std::string why = "cannot write";
+        for (const auto& f : {db_file, parent.empty() ? std::filesystem::path(".") : parent}) {
+            if (::access(f.c_str(), W_OK) != 0) {
+                why += " " + f.string() + ": " + std::error_code(errno, std::generic_category()).message();
+                break;
+            }
+        }
+        throw SettingsError("settings store " + db_file.string() + ": " + why + "; it was left as it is");
+    }
     impl_->check_shape(true);
 
     // WAL with synchronous=NORMAL: each set is its own transaction, and its commit is

@@ -12,6 +12,7 @@
 
 #include "platform/file_replace.h"
 #include "support/engine_fixture.h"
+#include "support/own_mounts.h"
 
 namespace lbar {
 namespace {
@@ -169,6 +170,27 @@ TEST_F(AppDataTest, NoLinkBelowTheRootIsFollowedToWriteOrRead) {
     // Nothing was left beside the links either.
     EXPECT_EQ(listing(root()),
               (std::set<std::string>{"album", "best.png", "dangling.png", "real", "real/best.png"}));
+}
+
+TEST_F(AppDataTest, AWriteToAFullDiskSaysSoAndKeepsTheOldFile) {
+    fs::create_directories(root());
+    const auto seen = testing::with_own_mounts([&] { testing::mount_tmpfs(root(), 64 * 1024); }, [&] {
+        AppDataFolder data(root());
+        data.write_text("photos/best.png", "the old photo");
+        std::string what;
+        try {
+            data.write_file("photos/best.png", std::vector<std::uint8_t>(256 * 1024, 7));
+            what = "written";
+        } catch (const FileWriteError& e) {
+            what = e.what();
+        }
+        return what + "|" + text_of(data.read_file("photos/best.png")) + "|" + std::to_string(listing(root()).size());
+    });
+    if (!seen) GTEST_SKIP() << "no mount namespace for a small disk here";
+    // Once it said no more than that the write failed.
+    EXPECT_EQ(*seen, "cannot write " + (root() / "photos" / "best.png").string() +
+                         ": No space left on device|the old photo|2")
+        << "the old file and no temporary one";
 }
 
 TEST_F(AppDataTest, TheRootItselfMayBeALink) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/engine_fixture.h"
+#include "support/own_mounts.h"
 
 namespace lbar {
 namespace {
@@ -244,6 +245,29 @@ TEST_F(SettingsStoreTest, AReadOnlyLookChangesNoFileAndNoJournalMode) {
     EXPECT_THROW(SettingsStore::read_only(dir_ / "junk.db"), SettingsError);
     EXPECT_THROW(SettingsStore::read_only(dir_ / "missing.db"), SettingsError);
     EXPECT_FALSE(fs::exists(dir_ / "missing.db"));
+}
+
+TEST_F(SettingsStoreTest, AFullDiskIsNamedAndEverySetThatReturnedIsKept) {
+    fs::create_directories(dir_);
+    const auto seen = testing::with_own_mounts([&] { testing::mount_tmpfs(dir_, 256 * 1024); }, [&] {
+        int returned = 0;
+        std::string error;
+        {
+            SettingsStore store(db());
+            try {
+                for (; returned < 10000; ++returned) store.set_text("k" + std::to_string(returned), std::string(1000, 'x'));
+            } catch (const SettingsError& e) {
+                error = e.what();
+            }
+        }
+        const SettingsStore again(db());
+        int kept = 0;
+        for (int i = 0; i < returned; ++i) kept += again.get_text("k" + std::to_string(i)) == std::string(1000, 'x');
+        return error + "|" + std::to_string(kept == returned) + "|" + std::to_string(returned > 0);
+    });
+    if (!seen) GTEST_SKIP() << "no mount namespace for a small disk here";
+    EXPECT_THAT(*seen, HasSubstr("settings store " + db().string() + ": cannot set \"k"));
+    EXPECT_THAT(*seen, HasSubstr("database or disk is full (No space left on device)|1|1"));
 }
 
 TEST_F(SettingsStoreTest, EntryWhoseValueDoesNotMatchItsTypeIsReportedDamaged) {

@@ -150,5 +150,51 @@ TEST(AppData, PrefsListAndGetOfAFolderWithoutAStoreSaySo) {
     EXPECT_TRUE(fs::is_empty(ws.path() / "data"));
 }
 
+// A disk that is full from the start, mounted at DIR, holding one file of ours first.
+std::string full_disk_at(const fs::path& dir, const fs::path& old_file, const std::string& old_text) {
+    const auto q = [](const fs::path& p) { return "'" + p.string() + "'"; };
+    return "mkdir -p " + q(dir) + " && mount -t tmpfs -o size=64k tmpfs " + q(dir) + " && printf %s '" + old_text +
+           "' > " + q(old_file) + " && { dd if=/dev/zero of=" + q(dir / "filler") + " bs=4096 2>/dev/null || true; }";
+}
+
+TEST(AppData, AFullDiskIsNamedWithTheSystemsReasonAndTheOldFileIsKept) {
+    // The photo's folder on a full disk: the run goes on and reports the failed write.
+    {
+        Workspace ws;
+        const auto content = content_saving_photo_as(ws, "/album/best.png");
+        const auto data = ws.path() / "data";
+        const auto photo = data / "album" / "best.png";
+        const auto r = run_lbar_with_mounts(
+            full_disk_at(data / "album", photo, "the old photo"),
+            {"run", scenario("share_photo_point.json").string(), "--content", content.string(), "--data", data.string(),
+             "--out", (ws.path() / "out").string(), "--quiet"},
+            ws.path() / "out", "cp '" + photo.string() + "' '" + (ws.path() / "kept.png").string() + "'");
+        if (!r) GTEST_SKIP() << "no mount namespace for a small disk here";
+        ASSERT_EQ(r->exit_code, 0) << r->err;
+        const std::string want = "cannot write " + photo.string() + ": No space left on device";
+        bool named = false;
+        for (const auto& e : r->report["errors"]) named = named || e["text"].get<std::string>().find(want) != std::string::npos;
+        EXPECT_TRUE(named) << "want \"" << want << "\" in " << r->report["errors"].dump();
+        EXPECT_EQ(read_text(ws.path() / "kept.png"), "the old photo");
+    }
+    // The output folder on a full disk: the run ends with the reason, the old report kept.
+    {
+        Workspace ws;
+        const auto out = ws.path() / "out";
+        const auto r = run_lbar_with_mounts(
+            full_disk_at(out, out / "report.json", "the old report"),
+            {"run", scenario("share_photo_point.json").string(), "--out", out.string(), "--data",
+             (ws.path() / "data").string(), "--quiet"},
+            {},
+            "cp '" + (out / "report.json").string() + "' '" + (ws.path() / "kept.json").string() + "'");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->exit_code, 1);
+        EXPECT_NE(r->err.find("cannot write " + (out / "events.jsonl").string() + ": No space left on device"),
+                  std::string::npos)
+            << r->err;
+        EXPECT_EQ(read_text(ws.path() / "kept.json"), "the old report");
+    }
+}
+
 }  // namespace
 }  // namespace lbar::scenario_test

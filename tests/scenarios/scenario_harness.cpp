@@ -125,12 +125,14 @@ RunResult run_lbar(const std::vector<std::string>& args, const fs::path& out_dir
 }
 
 std::optional<RunResult> run_lbar_with_mounts(const std::string& mounts, const std::vector<std::string>& args,
-                                              const fs::path& out_dir) {
+                                              const fs::path& out_dir, const std::string& after) {
     // As root the mount namespace alone; as another user, inside a user namespace too.
     const std::string unshare = ::geteuid() == 0 ? "unshare -m --propagation private " : "unshare -rm --propagation private ";
     if (std::system((unshare + "true >/dev/null 2>&1").c_str()) != 0) return std::nullopt;
     // 125: the mounts could not be made.
-    const std::string prefix = unshare + "sh -c " + quote("{ " + mounts + "; } >&2 || exit 125; exec \"$0\" \"$@\"") + " ";
+    const std::string script = "{ " + mounts + "; } >&2 || exit 125; \"$0\" \"$@\"; rc=$?; " +
+                               (after.empty() ? "" : "{ " + after + "; } >&2; ") + "exit $rc";
+    const std::string prefix = unshare + "sh -c " + quote(script) + " ";
     RunResult r = run_with_input(args, out_dir, "/dev/null", prefix);
     if (r.exit_code == 125) return std::nullopt;
     return r;

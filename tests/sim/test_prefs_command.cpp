@@ -222,6 +222,21 @@ TEST_F(PrefsCommandTest, AReadOnlyDataFolderCanBeListed) {
 )");
 }
 
+TEST_F(PrefsCommandTest, ASetOrDeleteThatCannotWriteSaysTheSystemsReasonAndLosesNothing) {
+    must_set("level", "int", "3");
+    const auto seen = testing::with_own_mounts([&] { testing::mount_read_only(data()); }, [&] {
+        const auto s = set("level", "int", "4");
+        const auto d = remove("level");
+        return std::to_string(s.code) + "|" + s.err + std::to_string(d.code) + "|" + d.err;
+    });
+    if (!seen) GTEST_SKIP() << "no mount namespace for a read-only folder here";
+    const std::string db = (data() / "settings.db").string();
+    const std::string said =
+        "lbar prefs: settings store " + db + ": cannot write " + db + ": Read-only file system; it was left as it is\n";
+    EXPECT_EQ(*seen, "1|" + said + "1|" + said);
+    EXPECT_EQ(get("level").out, "3\n");
+}
+
 TEST_F(PrefsCommandTest, MissingDataFolderIsAnErrorForReadsAndCreatedBySet) {
     const Result reads[] = {list(data()), get("k"), remove("k")};
     for (const auto& r : reads) {
