@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 Recorder::Recorder(const fs::path& out_dir) : out_dir_(out_dir) {
     std::error_code ec;
     fs::create_directories(out_dir, ec);
+    // A run killed while it wrote its report left the temporary file.
+    remove_stale_temporary_files(out_dir, false);
     events_ = std::make_unique<std::ofstream>(out_dir / "events.jsonl", std::ios::binary | std::ios::trunc);
     if (!*events_) throw std::runtime_error((out_dir / "events.jsonl").string() + ": cannot be created");
 }

@@ -75,7 +75,9 @@ UniqueFd open_folders(const fs::path& root, const fs::path& rel, bool create, co
 
 }  // namespace
 
-AppDataFolder::AppDataFolder(std::filesystem::path root) : root_(std::move(root)) {}
+AppDataFolder::AppDataFolder(std::filesystem::path root) : root_(std::move(root)) {
+    remove_stale_temporary_files(root_, true);
+}
 
 std::filesystem::path AppDataFolder::relative(std::string_view name) const {
     const std::string_view given = name;

@@ -16,6 +16,8 @@ namespace lbar {
 
 class AppDataFolder {
 public:
+    // Removes the temporary files a killed writer left in the folder (see
+    // remove_stale_temporary_files); nothing else is touched until a write.
     explicit AppDataFolder(std::filesystem::path root);
 
     const std::filesystem::path& root() const { return root_; }

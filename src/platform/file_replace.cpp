@@ -1,10 +1,13 @@
 #include "platform/file_replace.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <ctime>
 #include <limits>
 #include <system_error>
 
@@ -111,6 +114,42 @@ std::optional<TemporaryFileName> parse_temporary_file_name(std::string_view s) {
     const auto [end, ec] = std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid);
     if (ec != std::errc() || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return std::nullopt;
     return TemporaryFileName{std::string(s.substr(1, mark - 1)), static_cast<pid_t>(pid)};
+}
+
+namespace {
+
+bool process_alive(pid_t pid) {
+    // EPERM: there is a process, of another user.
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+bool remove_if_stale(const std::filesystem::path& file) {
+    const auto temp = parse_temporary_file_name(file.filename().string());
+    if (!temp) return false;
+    struct stat st{};
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const bool old = std::time(nullptr) - st.st_mtime > kStaleTemporaryAgeSeconds;
+    // Our own pid: a writer of this process may be at work on it right now.
+    const bool gone = temp->pid != ::getpid() && !process_alive(temp->pid);
+    return (gone || old) && ::unlink(file.c_str()) == 0;
+}
+
+}  // namespace
+
+int remove_stale_temporary_files(const std::filesystem::path& folder, bool recursive) {
+    namespace fs = std::filesystem;
+    int removed = 0;
+    std::error_code ec;
+    // Neither iterator follows a link to a folder.
+    if (recursive) {
+        for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            removed += remove_if_stale(it->path());
+    } else {
+        for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            removed += remove_if_stale(it->path());
+    }
+    return removed;
 }
 
 }  // namespace lbar

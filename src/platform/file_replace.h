@@ -38,4 +38,12 @@ struct TemporaryFileName {
 };
 std::optional<TemporaryFileName> parse_temporary_file_name(std::string_view file_name);
 
+// A writer killed between its write and its rename leaves its temporary file behind.
+// Removes the regular files of exactly that form in the folder (and in its sub folders,
+// without following links, when `recursive`) whose writer is gone, or that are older
+// than any write takes, should their pid now be another process's. Files of a live
+// writer and any other name are left alone. Returns how many went.
+inline constexpr std::int64_t kStaleTemporaryAgeSeconds = 3600;
+int remove_stale_temporary_files(const std::filesystem::path& folder, bool recursive);
+
 }  // namespace lbar

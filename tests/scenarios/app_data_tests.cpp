@@ -1,6 +1,8 @@
 // The app data folder as a run and the prefs command meet it: photos stay inside it
 // whatever links stand in it, and a damaged settings entry costs that entry alone.
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -148,6 +150,29 @@ TEST(AppData, PrefsListAndGetOfAFolderWithoutAStoreSaySo) {
         EXPECT_EQ(r.err, "lbar prefs: no settings.db in " + (ws.path() / "data").string() + "\n");
     }
     EXPECT_TRUE(fs::is_empty(ws.path() / "data"));
+}
+
+TEST(AppData, ARunRemovesTheTemporaryFilesAKilledWriterLeftAndNoOthers) {
+    Workspace ws;
+    const auto data = ws.path() / "data";
+    // A pid no process has now: a child's, after it ended.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string dead = std::to_string(child);
+    const std::string alive = std::to_string(::getpid());
+    const std::vector<std::string> left = {".release_best_image.png.tmp-" + dead + "-0",
+                                           "album/.best.png.tmp-" + dead + "-2"};
+    const std::vector<std::string> kept = {".release_best_image.png.tmp-" + alive + "-0", "notes.tmp-" + dead + "-0"};
+    for (const auto& name : left) ws.write("data/" + name, "half a photo");
+    for (const auto& name : kept) ws.write("data/" + name, "x");
+
+    const auto r = run_in(ws, scenario("share_photo_point.json"), {"--data", data.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const auto& name : left) EXPECT_FALSE(fs::exists(data / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(data / name)) << name;
+    EXPECT_TRUE(fs::is_regular_file(data / "release_best_image.png"));
 }
 
 // A disk that is full from the start, mounted at DIR, holding one file of ours first.
