@@ -65,7 +65,8 @@ UniqueFd open_folders(const fs::path& root, const fs::path& rel, bool create, co
         if (!next) {
             const int e = errno;
             if (is_link_at(dir.get(), name)) walk.link(at);
-            if (!create && e == ENOENT) return {};
+            // A file where a folder should be: no file by the name either.
+            if (!create && (e == ENOENT || e == ENOTDIR)) return {};
             walk.fail("cannot open the folder " + at.string() + ": " + errno_text(e));
         }
         dir = std::move(next);

@@ -58,6 +58,9 @@ TEST_F(AppDataTest, WritesReadsAndReplacesWholeFiles) {
 
     data.write_file("empty.bin", {});
     EXPECT_EQ(data.read_file("empty.bin"), std::vector<std::uint8_t>{});
+    EXPECT_EQ(data.read_file("notes.txt/inside.txt"), std::nullopt) << "a file is no folder";
+    EXPECT_EQ(data.read_file("photos"), std::nullopt) << "a folder is no file";
+    EXPECT_FALSE(data.exists("photos"));
 
     EXPECT_EQ(listing(root()),
               (std::set<std::string>{"notes.txt", "photos", "photos/shot.png", "empty.bin"}));
