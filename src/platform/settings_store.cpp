@@ -145,9 +145,12 @@ struct SettingsStore::Impl {
         // refused; its errno does ("No space left on device", "Read-only file system").
         // SQLite clears its errno for a full disk, which it tells apart itself (the store
         // sets no page limit, the other cause of SQLITE_FULL).
+        // Only for errors of the disk: the errno of another kind of error may be stale.
         std::string why = sqlite3_errmsg(db.get());
-        int e = sqlite3_system_errno(db.get());
-        if (e == 0 && (sqlite3_errcode(db.get()) & 0xff) == SQLITE_FULL) e = ENOSPC;
+        const int code = sqlite3_errcode(db.get()) & 0xff;
+        int e = 0;
+        if (code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_READONLY) e = sqlite3_system_errno(db.get());
+        if (code == SQLITE_FULL) e = ENOSPC;
         if (e != 0) why += " (" + std::error_code(e, std::generic_category()).message() + ")";
         throw SettingsError("settings store " + file.string() + ": " + what + ": " + why);
     }
