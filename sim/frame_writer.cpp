@@ -1,11 +1,20 @@
 #include "sim/frame_writer.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <system_error>
 #include <stdexcept>
 
 #include "platform/png.h"
 
 namespace lbar::sim {
+
+namespace {
+
+std::string errno_text(int e) { return std::error_code(e, std::generic_category()).message(); }
+
+}  // namespace
 
 FrameWriter::FrameWriter(std::size_t depth)
     : depth_(std::max<std::size_t>(1, depth)), worker_([this](std::stop_token stop) { run(std::move(stop)); }) {}
@@ -17,7 +26,7 @@ FrameWriter::~FrameWriter() {
 
 void FrameWriter::write(const std::filesystem::path& file, const Texture& picture) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error(file.string() + ": cannot be written");
+    if (!out) throw std::runtime_error(file.string() + ": cannot be written: " + errno_text(errno));
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return error_ || queue_.size() + busy_ < depth_; });
     throw_if_failed();
@@ -56,16 +65,19 @@ void FrameWriter::run(std::stop_token stop) {
         lock.unlock();
 
         const auto png = encode_png(job.picture);
-        bool ok = !png.empty();
-        if (ok) {
+        std::optional<std::string> why;
+        if (png.empty()) {
+            why = "out of memory to encode it";
+        } else {
             job.out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
             job.out.close();
-            ok = !job.out.fail();
+            // errno is this thread's: it says why the write or the close just failed.
+            if (job.out.fail()) why = errno_text(errno);
         }
 
         lock.lock();
         busy_ = 0;
-        if (!ok && !error_) error_ = job.file.string() + ": cannot be written";
+        if (why && !error_) error_ = job.file.string() + ": cannot be written: " + *why;
         spare_.push_back(std::move(job.picture));
         changed_.notify_all();
     }

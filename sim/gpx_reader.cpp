@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include <pugixml.hpp>
+
+#include "platform/input_file.h"
 
 namespace lbar::sim {
 
@@ -209,13 +210,13 @@ std::vector<TrackFix> read_gpx_text(std::string_view text, const std::string& la
 }
 
 std::vector<TrackFix> read_gpx_file(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) throw GpxError(file.string() + ": no such GPX file");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw GpxError(file.string() + ": cannot be read");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return read_gpx_text(ss.str(), file.string());
+    std::string text;
+    try {
+        text = read_input_file(file, kMaxGpxFileBytes, "GPX file");
+    } catch (const InputFileError& e) {
+        throw GpxError(e.what());
+    }
+    return read_gpx_text(text, file.string());
 }
 
 }  // namespace lbar::sim

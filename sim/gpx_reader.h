@@ -22,6 +22,9 @@ public:
 // The points of every <trk>/<trkseg>/<trkpt> in file order (of every <rte>/<rtept>
 // when the file has no track point), each `time` in seconds after the first point.
 // Points without <time> are one second apart; either every point has a time or none.
+// The file must be a regular file of at most kMaxGpxFileBytes: a point a second for a
+// day is about 13 MB.
+inline constexpr std::uint64_t kMaxGpxFileBytes = 32ULL * 1024 * 1024;
 std::vector<TrackFix> read_gpx_file(const std::filesystem::path& file);
 // The same for the text of a file; `label` names it in messages.
 std::vector<TrackFix> read_gpx_text(std::string_view text, const std::string& label);

@@ -40,6 +40,12 @@ std::vector<CameraDevice> make_cameras(const Scenario& s) {
                 throw ScenarioError(c.picture->string() + ": the picture of camera \"" + c.name +
                                     "\" cannot be used: " + why);
         }
+        // A picture of up to 16384 a side decodes; a camera delivers less.
+        if (!c.size && picture && (picture->width() > kMaxCameraSide || picture->height() > kMaxCameraSide))
+            throw ScenarioError(c.picture->string() + ": the picture of camera \"" + c.name + "\" is " +
+                                std::to_string(picture->width()) + " x " + std::to_string(picture->height()) +
+                                ", more than a camera's " + std::to_string(kMaxCameraSide) +
+                                " pixels a side: give the camera a \"size\" to scale it to");
         const auto size = c.size.value_or(picture ? std::array<int, 2>{picture->width(), picture->height()}
                                                   : std::array<int, 2>{1280, 720});
         d.width = size[0];

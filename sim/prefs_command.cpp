@@ -52,8 +52,8 @@ std::string value_line(const SettingsStore::Entry& e) {
     return {};
 }
 
-// Reads never create anything: a missing folder is an error, a missing database file
-// reads as an empty store.
+// Reads never create anything: a missing folder or database file is an error, and the
+// store is read without writing to it.
 struct ReadTarget {
     int status = kOk;
     bool has_db = false;
@@ -97,6 +97,11 @@ int missing_key(std::string_view key, const std::filesystem::path& data_dir, std
     return kDataProblem;
 }
 
+int no_store(const std::filesystem::path& data_dir, std::ostream& err) {
+    complain(err) << "no settings.db in " << data_dir.string() << "\n";
+    return kDataProblem;
+}
+
 }  // namespace
 
 std::filesystem::path settings_file(const std::filesystem::path& data_dir) {
@@ -106,13 +111,12 @@ std::filesystem::path settings_file(const std::filesystem::path& data_dir) {
 int prefs_list(const std::filesystem::path& data_dir, std::ostream& out, std::ostream& err) {
     const auto target = check_for_read(data_dir, err);
     if (target.status != kOk) return target.status;
-    if (!target.has_db) {
-        out << "{}\n";
-        return kOk;
-    }
+    if (!target.has_db) return no_store(data_dir, err);
     try {
-        const SettingsStore store(settings_file(data_dir));
-        const auto entries = store.all();
+        const auto snapshot = SettingsStore::read_only(settings_file(data_dir));
+        // A damaged entry is left out; the others are still worth seeing.
+        for (const auto& [key, warning] : snapshot.damaged) complain(err) << "warning: " << warning << "; left out\n";
+        const auto& entries = snapshot.entries;
         if (entries.empty()) {
             out << "{}\n";
             return kOk;
@@ -139,13 +143,20 @@ int prefs_get(const std::filesystem::path& data_dir, std::string_view key, std::
               std::ostream& err) {
     const auto target = check_for_read(data_dir, err);
     if (target.status != kOk) return target.status;
-    if (!target.has_db) return missing_key(key, data_dir, err);
+    if (!target.has_db) return no_store(data_dir, err);
     try {
-        const SettingsStore store(settings_file(data_dir));
-        const auto entry = store.get(key);
-        if (!entry) return missing_key(key, data_dir, err);
-        out << value_line(*entry) << "\n";
-        return kOk;
+        const auto snapshot = SettingsStore::read_only(settings_file(data_dir));
+        for (const auto& [damaged_key, warning] : snapshot.damaged) {
+            if (damaged_key != key) continue;
+            complain(err) << warning << "\n";
+            return kDataProblem;
+        }
+        for (const auto& [k, entry] : snapshot.entries) {
+            if (k != key) continue;
+            out << value_line(entry) << "\n";
+            return kOk;
+        }
+        return missing_key(key, data_dir, err);
     } catch (const SettingsError& e) {
         complain(err) << e.what() << "\n";
         return kDataProblem;
@@ -212,8 +223,8 @@ int prefs_delete(const std::filesystem::path& data_dir, std::string_view key,
     if (!target.has_db) return missing_key(key, data_dir, err);
     try {
         SettingsStore store(settings_file(data_dir));
-        if (!store.has(key)) return missing_key(key, data_dir, err);
-        store.remove(key);
+        // A damaged entry can be removed like any other.
+        if (!store.remove(key)) return missing_key(key, data_dir, err);
         return kOk;
     } catch (const SettingsError& e) {
         complain(err) << e.what() << "\n";

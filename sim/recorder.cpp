@@ -1,7 +1,10 @@
 #include "sim/recorder.h"
 
+#include <cerrno>
 #include <stdexcept>
+#include <system_error>
 
+#include "platform/file_replace.h"
 #include "platform/json.h"
 
 namespace lbar::sim {
@@ -11,6 +14,8 @@ namespace fs = std::filesystem;
 Recorder::Recorder(const fs::path& out_dir) : out_dir_(out_dir) {
     std::error_code ec;
     fs::create_directories(out_dir, ec);
+    // A run killed while it wrote its report left the temporary file.
+    remove_stale_temporary_files(out_dir, false);
     events_ = std::make_unique<std::ofstream>(out_dir / "events.jsonl", std::ios::binary | std::ios::trunc);
     if (!*events_) throw std::runtime_error((out_dir / "events.jsonl").string() + ": cannot be created");
 }
@@ -24,7 +29,11 @@ void Recorder::line(std::string_view type, Value::Object fields) {
     v.set("type", std::string(type));
     for (auto& [k, f] : fields) v.set(k, std::move(f));
     const std::string text = to_json(v);
-    if (events_) *events_ << text << '\n';
+    if (events_) {
+        *events_ << text << '\n';
+        // The stream fails in the write that hit the full disk; errno still says why.
+        if (!*events_ && !events_error_) events_error_ = std::error_code(errno, std::generic_category()).message();
+    }
     if (listeners_.line) listeners_.line(text);
 }
 
@@ -99,16 +108,13 @@ long long Recorder::error_count(RunError::Kind kind) const {
 
 void Recorder::write_report(Value report) const {
     if (!out_dir_) throw std::logic_error("a run without an output folder has no report");
-    const fs::path file = *out_dir_ / "report.json";
-    const fs::path tmp = *out_dir_ / "report.json.tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error(tmp.string() + ": cannot be created");
-        out << to_json(report, 2) << '\n';
-        out.flush();
-        if (!out) throw std::runtime_error(tmp.string() + ": write failed");
-    }
-    fs::rename(tmp, file);
+    replace_file(*out_dir_ / "report.json", to_json(report, 2) + "\n");
+}
+
+void Recorder::flush() {
+    if (!events_) return;
+    if (!events_error_ && !events_->flush()) events_error_ = std::error_code(errno, std::generic_category()).message();
+    if (events_error_) throw std::runtime_error("cannot write " + (*out_dir_ / "events.jsonl").string() + ": " + *events_error_);
 }
 
 }  // namespace lbar::sim

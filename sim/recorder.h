@@ -98,11 +98,12 @@ public:
     // In the order they were written; a photo written again appears once, at its last time.
     const std::vector<WrittenPhoto>& photos() const { return photos_; }
 
-    // report.json, written whole through a temporary file.
+    // report.json, written whole through a temporary file: a failed write keeps the old
+    // one. Throws std::runtime_error naming the file and the system's reason.
     void write_report(Value report) const;
-    void flush() {
-        if (events_) events_->flush();
-    }
+    // Throws std::runtime_error naming events.jsonl and the system's reason when a line
+    // could not be written.
+    void flush();
 
 private:
     void line(std::string_view type, Value::Object fields);
@@ -110,6 +111,7 @@ private:
 
     std::optional<std::filesystem::path> out_dir_;
     std::unique_ptr<std::ofstream> events_;
+    std::optional<std::string> events_error_;  // why the first line that failed did
     RecorderListeners listeners_;
     long long frame_ = 0;
     double time_ = 0;

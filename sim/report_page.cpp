@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geo/lbar_global_settings.h"
+#include "platform/file_replace.h"
 #include "platform/json.h"
 #include "platform/number_text.h"
 #include "sim/geography.h"
@@ -348,15 +349,8 @@ fs::path write_report_page(const fs::path& out_dir) {
     html << "</table>\n</main>\n</body>\n</html>\n";
 
     const fs::path file = out_dir / "report.html";
-    const fs::path tmp = out_dir / "report.html.tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw ScenarioError(tmp.string() + ": cannot be created");
-        out << html.str();
-        out.flush();
-        if (!out) throw ScenarioError(tmp.string() + ": write failed");
-    }
-    fs::rename(tmp, file);
+    // A failed write names the system's reason and keeps the old page.
+    replace_file(file, html.str());
     return file;
 }
 

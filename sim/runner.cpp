@@ -61,7 +61,7 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     bool printed_progress = false;
     while (true) {
         const double now = live.time();
-        if (limit && now + 1e-9 >= *limit) break;
+        if (now + 1e-9 >= limit) break;
         const long long frame = live.frame();
         live.step(dump_frames && frame % every == 0);
         if (frame_writer && engine.rendered_frame() == frame && frame % every == 0)

@@ -29,6 +29,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Limits of what a scenario may ask for, checked when it is read: far past any phone and
+// any visit, and low enough that a slip of the keyboard cannot make a run take all the
+// memory (every camera holds its picture from the start: 8 of the largest are 2 GB) or
+// run for ever.
+inline constexpr std::size_t kMaxCameras = 8;       // phones have two to five
+inline constexpr int kMaxCameraSide = 8192;         // 8K video is 7680 wide
+inline constexpr int kMaxScreenSide = 8192;         // phone and tablet screens stay under 4000
+inline constexpr double kMaxSimulatedSeconds = 86400;  // a day: a visit lasts hours at most
+// An event a second for a day is about 5 MB of scenario.
+inline constexpr std::uint64_t kMaxScenarioFileBytes = 16ULL * 1024 * 1024;
+
 struct CameraSetup {
     std::string name;
     bool front = false;
@@ -186,8 +197,8 @@ struct Scenario {
 
     // Seconds of simulated time the run lasts at most: the duration, or one second
     // after the last event (a GPX replay's last point) when neither duration nor
-    // until_scene is given.
-    std::optional<double> time_limit() const;
+    // until_scene is given, or with until_scene alone a day.
+    double time_limit() const;
 };
 
 // Throws ScenarioError naming the file, the line and column or the event, and what

@@ -1,8 +1,7 @@
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
+#include "platform/input_file.h"
 #include "platform/json.h"
 #include "platform/number_text.h"  // to_float
 #include "sim/gpx_reader.h"
@@ -12,6 +11,8 @@
 namespace lbar::sim {
 
 namespace {
+
+std::string seconds_limit() { return std::to_string(static_cast<long long>(kMaxSimulatedSeconds)) + " seconds (a day)"; }
 
 struct Reader {
     const std::string& label;
@@ -276,6 +277,7 @@ struct Reader {
             if (!at) fail(where, "\"at\" (seconds) is missing");
             ev.at = number(*at, where + " \"at\"");
             if (ev.at < 0) fail(where, "\"at\" must not be negative");
+            if (ev.at > kMaxSimulatedSeconds) fail(where, "\"at\" must be at most " + seconds_limit());
         } else if (at) {
             fail(where, "has an \"at\": a live event is carried out at the next frame");
         }
@@ -330,11 +332,16 @@ struct Reader {
                 const std::string name = text(*payload, w);
                 if (name.empty()) fail(w, "the GPX file name is empty");
                 const std::filesystem::path file = base_dir / name;  // an absolute name stays as it is
+                GpxEvent gpx;
                 try {
-                    ev.payload = GpxEvent{file, read_gpx_file(file)};
+                    gpx = GpxEvent{file, read_gpx_file(file)};
                 } catch (const GpxError& e) {
                     fail(w, e.what());
                 }
+                if (const double span = gpx.fixes.back().time; ev.at + span > kMaxSimulatedSeconds)
+                    fail(w, file.string() + ": the track lasts " + number_text(span) + " s and would end " +
+                                number_text(ev.at + span) + " s into the run, past " + seconds_limit());
+                ev.payload = std::move(gpx);
                 break;
             }
             case ScenarioEvent::Kind::Attitude: {
@@ -454,6 +461,9 @@ struct Reader {
 
     std::vector<CameraSetup> cameras(const Value& v, const std::string& where) const {
         if (!v.is_array()) fail(where, "expected a list of cameras");
+        if (v.as_array().size() > kMaxCameras)
+            fail(where, std::to_string(v.as_array().size()) + " cameras; a device has at most " +
+                            std::to_string(kMaxCameras));
         std::vector<CameraSetup> out;
         for (std::size_t i = 0; i < v.as_array().size(); ++i) {
             const Value& c = v.as_array()[i];
@@ -468,8 +478,8 @@ struct Reader {
                     cam.front = f.as_bool();
                 } else if (k == "size") {
                     auto n = numbers(f, 2, w + " \"size\"", "[width, height] in pixels");
-                    if (n[0] < 1 || n[1] < 1 || n[0] > 8192 || n[1] > 8192)
-                        fail(w, "width and height must be from 1 to 8192");
+                    if (n[0] < 1 || n[1] < 1 || n[0] > kMaxCameraSide || n[1] > kMaxCameraSide)
+                        fail(w, "width and height must be from 1 to " + std::to_string(kMaxCameraSide));
                     cam.size = std::array<int, 2>{static_cast<int>(n[0]), static_cast<int>(n[1])};
                 } else if (k == "rotation") {
                     const double r = number(f, w + " \"rotation\"");
@@ -589,7 +599,8 @@ struct Reader {
                 s.start_scene = text(v, "\"start_scene\"");
             } else if (key == "duration") {
                 s.duration = number(v, "\"duration\"");
-                if (*s.duration <= 0) fail("\"duration\"", "must be more than 0 seconds");
+                if (*s.duration <= 0 || *s.duration > kMaxSimulatedSeconds)
+                    fail("\"duration\"", "must be more than 0 seconds and at most " + seconds_limit());
             } else if (key == "until_scene") {
                 s.until_scene = text(v, "\"until_scene\"");
             } else if (key == "device") {
@@ -598,8 +609,8 @@ struct Reader {
                     const std::string w = "\"device." + dk + "\"";
                     if (dk == "screen") {
                         auto n = numbers(dv, 2, w, "[width, height] in pixels");
-                        if (n[0] < 1 || n[1] < 1 || n[0] > 16384 || n[1] > 16384)
-                            fail(w, "width and height must be from 1 to 16384");
+                        if (n[0] < 1 || n[1] < 1 || n[0] > kMaxScreenSide || n[1] > kMaxScreenSide)
+                            fail(w, "width and height must be from 1 to " + std::to_string(kMaxScreenSide));
                         s.device.screen = {static_cast<int>(n[0]), static_cast<int>(n[1])};
                     } else if (dk == "safe_area") {
                         auto n = numbers(dv, 4, w, "[x, y, width, height] in pixels");
@@ -668,9 +679,9 @@ std::optional<std::string> permission_by_short_name(std::string_view short_name)
     return std::nullopt;
 }
 
-std::optional<double> Scenario::time_limit() const {
-    if (duration) return duration;
-    if (until_scene) return std::nullopt;
+double Scenario::time_limit() const {
+    if (duration) return *duration;
+    if (until_scene) return kMaxSimulatedSeconds;
     double last = 0;
     for (const auto& e : events) {
         last = std::max(last, e.at);
@@ -716,14 +727,13 @@ ScenarioEvent read_live_event(const Value& event, std::size_t index, const std::
 namespace {
 
 Scenario read_file(const std::filesystem::path& file, std::vector<std::string>* problems) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        throw ScenarioError(file.string() + ": no such scenario file");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ScenarioError(file.string() + ": cannot be read");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    Scenario s = read_scenario(ss.str(), file.string(), file.parent_path(), problems);
+    std::string text;
+    try {
+        text = read_input_file(file, kMaxScenarioFileBytes, "scenario file");
+    } catch (const InputFileError& e) {
+        throw ScenarioError(e.what());
+    }
+    Scenario s = read_scenario(text, file.string(), file.parent_path(), problems);
     s.file = file;
     // Pictures are named relative to the scenario.
     for (auto& cam : s.device.cameras)

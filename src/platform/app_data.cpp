@@ -1,81 +1,86 @@
 #include "platform/app_data.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
 
+#include "platform/file_replace.h"
+#include "platform/unique_fd.h"
+
 namespace lbar {
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string errno_text(int e) { return std::error_code(e, std::generic_category()).message(); }
 
-[[noreturn]] void write_error(const std::filesystem::path& file, const std::string& what) {
-    throw std::runtime_error("cannot write " + file.string() + ": " + what);
-}
+// What a walk down the folders of a name does when something is not as it should be.
+struct Walk {
+    const char* verb;  // "write", "read"
+    fs::path target;
 
-// Closes the descriptor and removes the temporary file unless the write got as far as
-// the rename.
-class TempFile {
-public:
-    TempFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
-    ~TempFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!renamed_) ::unlink(path_.c_str());
+    [[noreturn]] void fail(const std::string& why) const {
+        const std::string text = std::string("cannot ") + verb + " " + target.string() + ": " + why;
+        if (std::string_view(verb) == "write") throw FileWriteError(text);
+        throw std::runtime_error(text);
     }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    int fd() const { return fd_; }
-    const std::filesystem::path& path() const { return path_; }
-    // Closing reports the last write errors on some file systems, so it is checked.
-    int close() {
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
+    [[noreturn]] void link(const fs::path& at) const {
+        fail(at.string() + " is a symbolic link, and the app data folder's files stay inside it");
     }
-    void mark_renamed() { renamed_ = true; }
-
-private:
-    int fd_;
-    std::filesystem::path path_;
-    bool renamed_ = false;
 };
 
-// A new file beside the target, under a name no other writer uses: the process id
-// keeps processes apart, O_EXCL keeps writers within one process apart.
-TempFile create_temp_beside(const std::filesystem::path& target) {
-    const std::string base = "." + target.filename().string() + ".tmp-" +
-                             std::to_string(::getpid()) + "-";
-    for (int n = 0; n < 1000; ++n) {
-        auto candidate = target.parent_path() / (base + std::to_string(n));
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return TempFile(fd, std::move(candidate));
-        if (errno != EEXIST) {
-            write_error(target, "cannot create " + candidate.string() + ": " + errno_text(errno));
-        }
-    }
-    write_error(target, "no free temporary name beside it");
+bool is_link_at(int dir_fd, const std::string& name) {
+    struct stat st{};
+    return ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
-// Makes the rename itself durable. Best effort: the new file is already complete.
-void sync_folder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+// The folder of a file, opened from the root down one name at a time without following
+// a link: a link inside the app data folder could lead anywhere out of it. The root
+// itself is the one the owner named, links and all. With `create` missing folders are
+// made; without, a missing one gives an empty descriptor.
+UniqueFd open_folders(const fs::path& root, const fs::path& rel, bool create, const Walk& walk) {
+    if (create) {
+        std::error_code ec;
+        fs::create_directories(root, ec);
+        if (ec) walk.fail("cannot create the folder " + root.string() + ": " + ec.message());
+    }
+    UniqueFd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) {
+        if (!create && errno == ENOENT) return {};
+        walk.fail("cannot open the folder " + root.string() + ": " + errno_text(errno));
+    }
+    fs::path at = root;
+    for (const auto& part : rel.parent_path()) {
+        const std::string name = part.string();
+        at /= part;
+        if (create && ::mkdirat(dir.get(), name.c_str(), 0777) != 0 && errno != EEXIST)
+            walk.fail("cannot create the folder " + at.string() + ": " + errno_text(errno));
+        UniqueFd next(::openat(dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next) {
+            const int e = errno;
+            if (is_link_at(dir.get(), name)) walk.link(at);
+            // A file where a folder should be: no file by the name either.
+            if (!create && (e == ENOENT || e == ENOTDIR)) return {};
+            walk.fail("cannot open the folder " + at.string() + ": " + errno_text(e));
+        }
+        dir = std::move(next);
+    }
+    return dir;
 }
 
 }  // namespace
 
-AppDataFolder::AppDataFolder(std::filesystem::path root) : root_(std::move(root)) {}
+AppDataFolder::AppDataFolder(std::filesystem::path root) : root_(std::move(root)) {
+    remove_stale_temporary_files(root_, true);
+}
 
-std::filesystem::path AppDataFolder::resolve(std::string_view name) const {
+std::filesystem::path AppDataFolder::relative(std::string_view name) const {
     const std::string_view given = name;
     while (!name.empty() && name.front() == '/') name.remove_prefix(1);
     auto reject = [&](const char* why) -> std::invalid_argument {
@@ -93,37 +98,21 @@ std::filesystem::path AppDataFolder::resolve(std::string_view name) const {
     }
     const auto last = rel.filename();
     if (last.empty() || last == ".") throw reject("names a folder, not a file");
-    return root_ / rel.lexically_normal();
+    return rel.lexically_normal();
 }
 
-void AppDataFolder::write_file(std::string_view name, std::span<const std::uint8_t> bytes) {
-    const auto target = resolve(name);
-    std::error_code ec;
-    std::filesystem::create_directories(target.parent_path(), ec);
-    if (ec) write_error(target, "cannot create the folder " + target.parent_path().string() +
-                                    ": " + ec.message());
+std::filesystem::path AppDataFolder::resolve(std::string_view name) const { return root_ / relative(name); }
 
-    TempFile tmp = create_temp_beside(target);
-    const auto* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(tmp.fd(), p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            write_error(target, errno_text(errno));
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    // The data must be on disk before the rename makes it the file; otherwise a crash
-    // could leave the new name pointing at a short or empty file.
-    if (::fsync(tmp.fd()) != 0) write_error(target, "cannot flush: " + errno_text(errno));
-    if (tmp.close() != 0) write_error(target, "cannot close: " + errno_text(errno));
-    if (::rename(tmp.path().c_str(), target.c_str()) != 0) {
-        write_error(target, "cannot replace it: " + errno_text(errno));
-    }
-    tmp.mark_renamed();
-    sync_folder(target.parent_path());
+void AppDataFolder::write_file(std::string_view name, std::span<const std::uint8_t> bytes) {
+    const auto rel = relative(name);
+    const auto target = root_ / rel;
+    const Walk walk{"write", target};
+    const UniqueFd dir = open_folders(root_, rel, true, walk);
+    const std::string file = rel.filename().string();
+    // The rename would replace a link rather than follow it; a link here is still a
+    // sign that something wants the file elsewhere, so it is refused, not removed.
+    if (is_link_at(dir.get(), file)) walk.link(target);
+    replace_file_in(dir.get(), file, bytes, target);
     if (listener_) listener_(name, target, bytes);
 }
 
@@ -133,27 +122,49 @@ void AppDataFolder::write_text(std::string_view name, std::string_view text) {
 }
 
 std::optional<std::vector<std::uint8_t>> AppDataFolder::read_file(std::string_view name) const {
-    const auto file = resolve(name);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) throw std::runtime_error("cannot read " + file.string() + ": cannot open it");
-    const auto end = in.tellg();
-    if (end < 0) throw std::runtime_error("cannot read " + file.string() + ": cannot size it");
-    const auto size = static_cast<std::size_t>(end);
-    std::vector<std::uint8_t> data(size);
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(data.data()),
-                             static_cast<std::streamsize>(size))) {
-        throw std::runtime_error("cannot read " + file.string());
+    const auto rel = relative(name);
+    const auto target = root_ / rel;
+    const Walk walk{"read", target};
+    const UniqueFd dir = open_folders(root_, rel, false, walk);
+    if (!dir) return std::nullopt;
+    const std::string file = rel.filename().string();
+    // O_NONBLOCK: a FIFO at the name is no file of ours and must not hold the read up.
+    const UniqueFd fd(::openat(dir.get(), file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
+        const int e = errno;
+        if (is_link_at(dir.get(), file)) walk.link(target);
+        if (e == ENOENT || e == EISDIR) return std::nullopt;
+        walk.fail(errno_text(e));
     }
+    struct stat st{};
+    if (::fstat(fd.get(), &st) != 0) walk.fail(errno_text(errno));
+    if (!S_ISREG(st.st_mode)) return std::nullopt;
+
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd.get(), data.data() + got, data.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            walk.fail(errno_text(errno));
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    data.resize(got);
     return data;
 }
 
 bool AppDataFolder::exists(std::string_view name) const {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(resolve(name), ec);
+    const auto rel = relative(name);
+    try {
+        const UniqueFd dir = open_folders(root_, rel, false, Walk{"read", root_ / rel});
+        struct stat st{};
+        return dir && ::fstatat(dir.get(), rel.filename().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISREG(st.st_mode);
+    } catch (const std::runtime_error&) {
+        return false;  // behind a link or unreadable: not a file of ours
+    }
 }
 
 }  // namespace lbar

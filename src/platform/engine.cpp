@@ -4,6 +4,7 @@
 
 #include "platform/json.h"
 #include "platform/render/frame_renderer.h"
+#include "platform/settings_store.h"
 #include "platform/value_codec.h"
 
 namespace lbar {
@@ -11,9 +12,11 @@ namespace lbar {
 Engine::Engine(EngineServices services, EngineOptions options)
     : services_(services), random_(options.seed) {
     set_target_frame_rate(options.target_frame_rate);
+    services_.settings.set_warning_sink([&log = services_.log](std::string_view w) { log.warning(w); });
 }
 
 Engine::~Engine() {
+    services_.settings.set_warning_sink({});
     in_teardown_ = true;
     routines_.clear();
     invokes_.clear();

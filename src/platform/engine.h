@@ -57,6 +57,7 @@ public:
 };
 
 // The services an engine runs with; the owner keeps them alive longer than the engine.
+// While the engine lives, the settings store's warnings (a damaged entry) go to its log.
 struct EngineServices {
     Log& log;
     Content& content;

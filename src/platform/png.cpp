@@ -8,13 +8,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
+
+#include "platform/input_file.h"
 
 namespace lbar {
 
@@ -385,12 +386,14 @@ std::optional<Texture> decode_png(std::span<const std::uint8_t> bytes, std::stri
 }
 
 std::optional<Texture> load_png_file(const std::filesystem::path& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(error, "cannot open " + path.string());
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return fail(error, "cannot read " + path.string());
+    std::string bytes;
+    try {
+        bytes = read_input_file(path, kPngMaxFileBytes, "PNG file");
+    } catch (const InputFileError& e) {
+        return fail(error, e.what());
+    }
     std::string reason;
-    auto texture = decode_png(bytes, &reason);
+    auto texture = decode_png(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &reason);
     if (!texture) return fail(error, path.string() + ": " + reason);
     return texture;
 }

@@ -49,6 +49,9 @@ std::vector<std::uint8_t> encode_png(const Texture& texture, const PngOptions& o
 // 8 bits. Damaged or non-PNG input gives nullopt and, if `error` is given, a reason.
 std::optional<Texture> decode_png(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 
+// A regular file of at most kPngMaxFileBytes (a device or a FIFO is refused before it is
+// read), decoded as decode_png does.
+inline constexpr std::uint64_t kPngMaxFileBytes = 64ULL * 1024 * 1024;
 std::optional<Texture> load_png_file(const std::filesystem::path& path, std::string* error = nullptr);
 
 }  // namespace lbar

@@ -1,8 +1,12 @@
 #include "platform/settings_store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <limits>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -53,6 +57,69 @@ std::string quoted(std::string_view key) {
     return s;
 }
 
+// SQLite follows a link at the database's own name and writes wherever it leads; the
+// store's files are kept where the store is, so a link is refused. (At the names of its
+// side files SQLite refuses one itself, with a less telling message.)
+void refuse_links(const std::filesystem::path& db_file) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::filesystem::path f = db_file.string() + suffix;
+        std::error_code ec;
+        if (std::filesystem::is_symlink(f, ec)) {
+            throw SettingsError("settings store " + db_file.string() + ": " + f.string() +
+                                " is a symbolic link, and the store's files stay in its folder; it "
+                                "was left as it is");
+        }
+    }
+}
+
+// A file name as an SQLite URI's path: every byte but the plainest escaped.
+std::string uri_path(const std::string& path) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : path) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '/' || c == '-' ||
+            c == '_' || c == '.' || c == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        }
+    }
+    return out;
+}
+
+// What shows whether a writer touched the store: the file itself, and whether a log
+// (WAL, or the rollback journal of another program's writer) stands beside it.
+struct FileState {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+    bool has_log = false;
+
+    static FileState of(const std::filesystem::path& db_file) {
+        FileState f;
+        struct stat st{};
+        if (::stat(db_file.c_str(), &st) == 0) {
+            f = {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, false};
+        }
+        for (const char* suffix : {"-wal", "-journal"}) {
+            const std::string log = db_file.string() + suffix;
+            f.has_log = f.has_log || ::lstat(log.c_str(), &st) == 0;
+        }
+        return f;
+    }
+    bool operator==(const FileState& o) const {
+        const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && same(mtime, o.mtime) &&
+               same(ctime, o.ctime) && has_log == o.has_log;
+    }
+};
+
 }  // namespace
 
 struct SettingsStore::Impl {
@@ -62,17 +129,30 @@ struct SettingsStore::Impl {
     DbHandle db;
     Statement put;
     Statement fetch;
-    Statement exists;
     Statement erase;
     Statement list;
+    std::function<void(std::string_view key, const std::string& text)> on_damage;
+    // Keys whose damage was reported: a module may read a key every frame, and one line
+    // says it. A set or a remove of the key forgets it.
+    mutable std::set<std::string, std::less<>> reported;
 
     [[noreturn]] void fail(const std::string& what) const {
         if ((sqlite3_errcode(db.get()) & 0xff) == SQLITE_NOTADB) {
             throw SettingsError("settings store " + file.string() +
                                 ": the file is not a SQLite database; it was left as it is");
         }
-        throw SettingsError("settings store " + file.string() + ": " + what + ": " +
-                            sqlite3_errmsg(db.get()));
+        // SQLite's own words ("database or disk is full") do not say what the system
+        // refused; its errno does ("No space left on device", "Read-only file system").
+        // SQLite clears its errno for a full disk, which it tells apart itself (the store
+        // sets no page limit, the other cause of SQLITE_FULL).
+        // Only for errors of the disk: the errno of another kind of error may be stale.
+        std::string why = sqlite3_errmsg(db.get());
+        const int code = sqlite3_errcode(db.get()) & 0xff;
+        int e = 0;
+        if (code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_READONLY) e = sqlite3_system_errno(db.get());
+        if (code == SQLITE_FULL) e = ENOSPC;
+        if (e != 0) why += " (" + std::error_code(e, std::generic_category()).message() + ")";
+        throw SettingsError("settings store " + file.string() + ": " + what + ": " + why);
     }
 
     Statement prepare(const char* sql) {
@@ -101,12 +181,29 @@ struct SettingsStore::Impl {
         if (sqlite3_step(s) != SQLITE_DONE) fail(std::string(what) + " " + quoted(key));
     }
 
-    void check_shape();
-    Entry read_entry(sqlite3_stmt* s, int type_col, int value_col, std::string_view key) const;
+    void open(const std::string& name, int flags);
+    // False for an empty file in a read-only open, which holds no table yet.
+    bool check_shape(bool may_create);
+    // The entry of the row, or absent (reported once) when it is damaged.
+    std::optional<Entry> read_entry(sqlite3_stmt* s, int type_col, int value_col, std::string_view key) const;
+    void report_damage(std::string_view key, const std::string& what) const;
     void put_entry(std::string_view key, Type t, const auto& bind_value);
 };
 
-void SettingsStore::Impl::check_shape() {
+void SettingsStore::Impl::open(const std::string& name, int flags) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+    db.reset(raw);  // closed on every path, even when the open failed
+    if (rc != SQLITE_OK) {
+        throw SettingsError("settings store " + file.string() + ": cannot open: " +
+                            (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    // Another process (the command line tool beside a run) may hold the lock briefly.
+    sqlite3_busy_timeout(raw, 2000);
+}
+
+bool SettingsStore::Impl::check_shape(bool may_create) {
     // The first read of the file is where SQLite finds out whether it is a database at
     // all; nothing has been written to it yet, so a foreign file is left as it was.
     Statement objects = prepare("SELECT type, name FROM sqlite_master");
@@ -127,8 +224,8 @@ void SettingsStore::Impl::check_shape() {
     objects.reset();
 
     if (!any_object) {
-        exec(kCreateTable, "cannot create the entries table");
-        return;
+        if (may_create) exec(kCreateTable, "cannot create the entries table");
+        return may_create;
     }
     if (!has_table) {
         throw SettingsError("settings store " + file.string() +
@@ -157,10 +254,30 @@ void SettingsStore::Impl::check_shape() {
                             ": the entries table has the wrong columns (expected key as the "
                             "primary key, type, value); it was left as it is");
     }
+    return true;
 }
 
-SettingsStore::Entry SettingsStore::Impl::read_entry(sqlite3_stmt* s, int type_col, int value_col,
-                                                     std::string_view key) const {
+namespace {
+
+const char* storage_name(int storage) {
+    switch (storage) {
+        case SQLITE_INTEGER: return "a whole number";
+        case SQLITE_FLOAT: return "a decimal number";
+        case SQLITE_TEXT: return "a text";
+        case SQLITE_BLOB: return "bytes";
+        default: return "no value";
+    }
+}
+
+}  // namespace
+
+std::optional<SettingsStore::Entry> SettingsStore::Impl::read_entry(sqlite3_stmt* s, int type_col, int value_col,
+                                                                    std::string_view key) const {
+    if (sqlite3_column_type(s, type_col) != SQLITE_INTEGER) {
+        report_damage(key, std::string("its type is ") + storage_name(sqlite3_column_type(s, type_col)) +
+                               ", not 0 (int), 1 (float) or 2 (text)");
+        return std::nullopt;
+    }
     const auto type = sqlite3_column_int64(s, type_col);
     const int storage = sqlite3_column_type(s, value_col);
     switch (type) {
@@ -184,14 +301,22 @@ SettingsStore::Entry SettingsStore::Impl::read_entry(sqlite3_stmt* s, int type_c
             }
             break;
         default:
-            break;
+            report_damage(key, "its type is " + std::to_string(type) + ", not 0 (int), 1 (float) or 2 (text)");
+            return std::nullopt;
     }
-    throw SettingsError("settings store " + file.string() + ": the entry " + quoted(key) +
-                        " is damaged (type " + std::to_string(type) +
-                        " does not match its value)");
+    static constexpr const char* articles[] = {"an int", "a float", "a text"};
+    report_damage(key, std::string(articles[type]) + " entry holds " + storage_name(storage));
+    return std::nullopt;
+}
+
+void SettingsStore::Impl::report_damage(std::string_view key, const std::string& what) const {
+    if (reported.contains(key)) return;
+    reported.emplace(key);
+    if (on_damage) on_damage(key, "settings store " + file.string() + ": the entry " + quoted(key) + " is damaged (" + what + ")");
 }
 
 void SettingsStore::Impl::put_entry(std::string_view key, Type t, const auto& bind_value) {
+    if (const auto at = reported.find(key); at != reported.end()) reported.erase(at);
     StatementUse use(put.get());
     bind_key(use.get(), key);
     if (sqlite3_bind_int(use.get(), 2, static_cast<int>(t)) != SQLITE_OK ||
@@ -214,19 +339,21 @@ SettingsStore::SettingsStore(const std::filesystem::path& db_file) : impl_(std::
         }
     }
 
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(db_file.c_str(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    impl_->db.reset(raw);  // closed on every path, even when the open failed
-    if (rc != SQLITE_OK) {
-        throw SettingsError("settings store " + db_file.string() + ": cannot open: " +
-                            (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+    refuse_links(db_file);
+    impl_->open(db_file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // SQLite opens a file it may not write read-only without a word; every later step
+    // would then fail for a reason it no longer knows.
+    if (sqlite3_db_readonly(impl_->db.get(), "main") == 1) {
+        std::string why = "cannot write";
+        for (const auto& f : {db_file, parent.empty() ? std::filesystem::path(".") : parent}) {
+            if (::access(f.c_str(), W_OK) != 0) {
+                why += " " + f.string() + ": " + std::error_code(errno, std::generic_category()).message();
+                break;
+            }
+        }
+        throw SettingsError("settings store " + db_file.string() + ": " + why + "; it was left as it is");
     }
-    sqlite3_extended_result_codes(raw, 1);
-    // Another process (the command line tool beside a run) may hold the lock briefly.
-    sqlite3_busy_timeout(raw, 2000);
-
-    impl_->check_shape();
+    impl_->check_shape(true);
 
     // WAL with synchronous=NORMAL: each set is its own transaction, and its commit is
     // written to the WAL file before sqlite3_step returns, so a crash or kill of the
@@ -238,12 +365,48 @@ SettingsStore::SettingsStore(const std::filesystem::path& db_file) : impl_(std::
 
     impl_->put = impl_->prepare("INSERT OR REPLACE INTO entries(key, type, value) VALUES(?1, ?2, ?3)");
     impl_->fetch = impl_->prepare("SELECT type, value FROM entries WHERE key = ?1");
-    impl_->exists = impl_->prepare("SELECT 1 FROM entries WHERE key = ?1");
     impl_->erase = impl_->prepare("DELETE FROM entries WHERE key = ?1");
     impl_->list = impl_->prepare("SELECT key, type, value FROM entries ORDER BY key");
 }
 
 SettingsStore::~SettingsStore() = default;
+
+SettingsSnapshot SettingsStore::read_only(const std::filesystem::path& db_file) {
+    refuse_links(db_file);
+    // A reader of a store in WAL mode makes the log and its index beside it when they are
+    // missing, and cannot open at all where it may not make them. With no log there, the
+    // whole store is in the file: it is read as an immutable file, and read again should
+    // a writer have come meanwhile. With a log there, a writer is at work (or died at
+    // work), and the store is read as SQLite reads it beside a writer.
+    for (int attempt = 0;; ++attempt) {
+        const FileState before = FileState::of(db_file);
+        const bool alone = before.exists && !before.has_log && attempt < 3;
+        Impl impl;
+        impl.file = db_file;
+        SettingsSnapshot out;
+        impl.on_damage = [&out](std::string_view key, const std::string& text) {
+            out.damaged.emplace_back(std::string(key), text);
+        };
+        if (alone) {
+            impl.open("file:" + uri_path(db_file.string()) + "?immutable=1",
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        } else {
+            impl.open(db_file.string(), SQLITE_OPEN_READONLY);
+        }
+        if (impl.check_shape(false)) {
+            const Statement list = impl.prepare("SELECT key, type, value FROM entries ORDER BY key");
+            for (;;) {
+                const int rc = sqlite3_step(list.get());
+                if (rc == SQLITE_DONE) break;
+                if (rc != SQLITE_ROW) impl.fail("cannot list the entries");
+                const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0));
+                std::string key(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(list.get(), 0)));
+                if (auto e = impl.read_entry(list.get(), 1, 2, key)) out.entries.emplace_back(std::move(key), std::move(*e));
+            }
+        }
+        if (!alone || FileState::of(db_file) == before) return out;
+    }
+}
 
 void SettingsStore::set_int(std::string_view key, std::int64_t v) {
     impl_->put_entry(key, Type::Int,
@@ -284,6 +447,14 @@ std::optional<SettingsStore::Entry> SettingsStore::get(std::string_view key) con
     return impl_->read_entry(use.get(), 0, 1, key);
 }
 
+void SettingsStore::set_warning_sink(WarningSink sink) {
+    if (!sink) {
+        impl_->on_damage = nullptr;
+        return;
+    }
+    impl_->on_damage = [sink = std::move(sink)](std::string_view, const std::string& text) { sink(text); };
+}
+
 std::optional<std::int64_t> SettingsStore::get_int(std::string_view key) const {
     auto e = get(key);
     if (!e || !std::holds_alternative<std::int64_t>(*e)) return std::nullopt;
@@ -302,18 +473,14 @@ std::optional<std::string> SettingsStore::get_text(std::string_view key) const {
     return std::move(std::get<std::string>(*e));
 }
 
-bool SettingsStore::has(std::string_view key) const {
-    StatementUse use(impl_->exists.get());
-    impl_->bind_key(use.get(), key);
-    const int rc = sqlite3_step(use.get());
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) impl_->fail("cannot read " + quoted(key));
-    return rc == SQLITE_ROW;
-}
+bool SettingsStore::has(std::string_view key) const { return get(key).has_value(); }
 
-void SettingsStore::remove(std::string_view key) {
+bool SettingsStore::remove(std::string_view key) {
+    if (const auto at = impl_->reported.find(key); at != impl_->reported.end()) impl_->reported.erase(at);
     StatementUse use(impl_->erase.get());
     impl_->bind_key(use.get(), key);
     impl_->run(use.get(), key, "cannot remove");
+    return sqlite3_changes(impl_->db.get()) > 0;
 }
 
 std::vector<std::pair<std::string, SettingsStore::Entry>> SettingsStore::all() const {
@@ -325,8 +492,7 @@ std::vector<std::pair<std::string, SettingsStore::Entry>> SettingsStore::all() c
         if (rc != SQLITE_ROW) impl_->fail("cannot list the entries");
         const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(use.get(), 0));
         std::string key(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(use.get(), 0)));
-        Entry e = impl_->read_entry(use.get(), 1, 2, key);
-        out.emplace_back(std::move(key), std::move(e));
+        if (auto e = impl_->read_entry(use.get(), 1, 2, key)) out.emplace_back(std::move(key), std::move(*e));
     }
     return out;
 }

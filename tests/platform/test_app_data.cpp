@@ -10,7 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/file_replace.h"
 #include "support/engine_fixture.h"
+#include "support/own_mounts.h"
 
 namespace lbar {
 namespace {
@@ -56,6 +58,9 @@ TEST_F(AppDataTest, WritesReadsAndReplacesWholeFiles) {
 
     data.write_file("empty.bin", {});
     EXPECT_EQ(data.read_file("empty.bin"), std::vector<std::uint8_t>{});
+    EXPECT_EQ(data.read_file("notes.txt/inside.txt"), std::nullopt) << "a file is no folder";
+    EXPECT_EQ(data.read_file("photos"), std::nullopt) << "a folder is no file";
+    EXPECT_FALSE(data.exists("photos"));
 
     EXPECT_EQ(listing(root()),
               (std::set<std::string>{"notes.txt", "photos", "photos/shot.png", "empty.bin"}));
@@ -126,6 +131,78 @@ TEST_F(AppDataTest, FailedWriteNamesTheFileAndLeavesNoTemporaryFile) {
     } catch (const std::runtime_error& e) {
         EXPECT_THAT(e.what(), HasSubstr("a.txt"));
     }
+}
+
+TEST_F(AppDataTest, NoLinkBelowTheRootIsFollowedToWriteOrRead) {
+    const auto outside = base_ / "outside";
+    fs::create_directories(outside / "deep");
+    std::ofstream(outside / "best.png") << "outside";
+    fs::create_directories(root() / "real");
+    fs::create_directory_symlink(outside, root() / "album");
+    fs::create_symlink(outside / "best.png", root() / "best.png");
+    fs::create_symlink(outside / "best.png", root() / "real" / "best.png");
+    fs::create_symlink(outside / "nothing-yet.png", root() / "dangling.png");
+    const struct {
+        const char* name;
+        fs::path link;  // the link the error names
+    } cases[] = {
+        {"/album/best.png", root() / "album"},
+        {"album/new.png", root() / "album"},
+        {"album/deep/new.png", root() / "album"},
+        {"album/more/new.png", root() / "album"},  // would make a folder outside
+        {"best.png", root() / "best.png"},
+        {"real/best.png", root() / "real" / "best.png"},
+        {"dangling.png", root() / "dangling.png"},  // would make a file outside
+    };
+    AppDataFolder data(root());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            data.write_text(c.name, "inside");
+            ADD_FAILURE() << "wrote through a link";
+        } catch (const FileWriteError& e) {
+            EXPECT_THAT(e.what(), HasSubstr("cannot write " + data.resolve(c.name).string() + ": " +
+                                            c.link.string() + " is a symbolic link"));
+        }
+        EXPECT_FALSE(data.exists(c.name));
+        EXPECT_THROW(data.read_file(c.name), std::runtime_error);
+    }
+    EXPECT_EQ(listing(outside), (std::set<std::string>{"best.png", "deep"}));
+    std::ifstream in(outside / "best.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "outside");
+    // Nothing was left beside the links either.
+    EXPECT_EQ(listing(root()),
+              (std::set<std::string>{"album", "best.png", "dangling.png", "real", "real/best.png"}));
+}
+
+TEST_F(AppDataTest, AWriteToAFullDiskSaysSoAndKeepsTheOldFile) {
+    fs::create_directories(root());
+    const auto seen = testing::with_own_mounts([&] { testing::mount_tmpfs(root(), 64 * 1024); }, [&] {
+        AppDataFolder data(root());
+        data.write_text("photos/best.png", "the old photo");
+        std::string what;
+        try {
+            data.write_file("photos/best.png", std::vector<std::uint8_t>(256 * 1024, 7));
+            what = "written";
+        } catch (const FileWriteError& e) {
+            what = e.what();
+        }
+        return what + "|" + text_of(data.read_file("photos/best.png")) + "|" + std::to_string(listing(root()).size());
+    });
+    if (!seen) GTEST_SKIP() << "no mount namespace for a small disk here";
+    // Once it said no more than that the write failed.
+    EXPECT_EQ(*seen, "cannot write " + (root() / "photos" / "best.png").string() +
+                         ": No space left on device|the old photo|2")
+        << "the old file and no temporary one";
+}
+
+TEST_F(AppDataTest, TheRootItselfMayBeALink) {
+    fs::create_directories(base_ / "real-root");
+    fs::create_directory_symlink(base_ / "real-root", root());
+    AppDataFolder data(root());
+    data.write_text("photos/a.png", "png");
+    EXPECT_EQ(text_of(data.read_file("photos/a.png")), "png");
+    EXPECT_TRUE(fs::is_regular_file(base_ / "real-root" / "photos" / "a.png"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/engine_fixture.h"
+#include "support/own_mounts.h"
 
 namespace lbar {
 namespace {
@@ -196,12 +197,129 @@ TEST_F(SettingsStoreTest, DatabaseOfAnotherShapeIsRefusedAndLeftIntact) {
     }
 }
 
+TEST_F(SettingsStoreTest, ALinkAtTheStoreOrItsSideFilesIsRefusedAndNotFollowed) {
+    const fs::path outside = dir_ / "outside";
+    fs::create_directories(outside);
+    { SettingsStore make(outside / "real.db"); make.set_int("k", 1); }
+    const auto before = read_all(outside / "real.db");
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        SCOPED_TRACE(suffix);
+        const fs::path folder = dir_ / (std::string("data") + suffix);
+        fs::create_directories(folder);
+        const fs::path db_file = folder / "settings.db";
+        const fs::path link = db_file.string() + suffix;
+        fs::create_symlink(std::string(suffix).empty() ? outside / "real.db" : outside / "side", link);
+        try {
+            SettingsStore store(db_file);
+            store.set_int("k", 2);
+            ADD_FAILURE() << "opened";
+        } catch (const SettingsError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(link.string() + " is a symbolic link"));
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+    EXPECT_EQ(read_all(outside / "real.db"), before);
+    EXPECT_FALSE(fs::exists(outside / "side"));
+}
+
+TEST_F(SettingsStoreTest, AReadOnlyLookChangesNoFileAndNoJournalMode) {
+    // Made by another program, in SQLite's default rollback journal mode.
+    raw_sql(db(), "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                  "INSERT INTO entries VALUES('b', 2, 'two'), ('a', 0, 1), ('bad', 5, 0)");
+    const auto before = read_all(db());
+    const auto snapshot = SettingsStore::read_only(db());
+    EXPECT_EQ(snapshot.entries, (std::vector<std::pair<std::string, Entry>>{{"a", Entry(std::int64_t{1})},
+                                                                           {"b", Entry(std::string("two"))}}));
+    ASSERT_EQ(snapshot.damaged.size(), 1u);
+    EXPECT_EQ(snapshot.damaged[0].first, "bad");
+    EXPECT_THAT(snapshot.damaged[0].second, HasSubstr("the entry \"bad\" is damaged (its type is 5"));
+    EXPECT_EQ(read_all(db()), before) << "the journal mode (byte 18 of the header) too";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+    // An empty file is an empty store, and stays empty.
+    std::ofstream(dir_ / "empty.db").flush();
+    EXPECT_TRUE(SettingsStore::read_only(dir_ / "empty.db").entries.empty());
+    EXPECT_EQ(fs::file_size(dir_ / "empty.db"), 0u);
+
+    std::ofstream(dir_ / "junk.db") << "not a database at all";
+    EXPECT_THROW(SettingsStore::read_only(dir_ / "junk.db"), SettingsError);
+    EXPECT_THROW(SettingsStore::read_only(dir_ / "missing.db"), SettingsError);
+    EXPECT_FALSE(fs::exists(dir_ / "missing.db"));
+}
+
+TEST_F(SettingsStoreTest, AFullDiskIsNamedAndEverySetThatReturnedIsKept) {
+    fs::create_directories(dir_);
+    const auto seen = testing::with_own_mounts([&] { testing::mount_tmpfs(dir_, 256 * 1024); }, [&] {
+        int returned = 0;
+        std::string error;
+        {
+            SettingsStore store(db());
+            try {
+                for (; returned < 10000; ++returned) store.set_text("k" + std::to_string(returned), std::string(1000, 'x'));
+            } catch (const SettingsError& e) {
+                error = e.what();
+            }
+        }
+        const SettingsStore again(db());
+        int kept = 0;
+        for (int i = 0; i < returned; ++i) kept += again.get_text("k" + std::to_string(i)) == std::string(1000, 'x');
+        return error + "|" + std::to_string(kept == returned) + "|" + std::to_string(returned > 0);
+    });
+    if (!seen) GTEST_SKIP() << "no mount namespace for a small disk here";
+    EXPECT_THAT(*seen, HasSubstr("settings store " + db().string() + ": cannot set \"k"));
+    EXPECT_THAT(*seen, HasSubstr("database or disk is full (No space left on device)|1|1"));
+}
+
 TEST_F(SettingsStoreTest, EntryWhoseValueDoesNotMatchItsTypeIsReportedDamaged) {
-    { SettingsStore create(db()); }
-    raw_sql(db(), "INSERT INTO entries VALUES('bad', 0, 'not a number')");
-    const SettingsStore store(db());
-    EXPECT_THROW(store.get("bad"), SettingsError);
-    EXPECT_THROW(store.all(), SettingsError);
+    // Damage another program could leave; each once made every read of the store fail.
+    const struct {
+        const char* row;  // (type, value)
+        const char* what;
+    } cases[] = {
+        {"0, 'not a number'", "an int entry holds a text"},
+        {"1, 'text'", "a float entry holds a text"},
+        {"2, 12", "a text entry holds a whole number"},
+        {"2, x'00ff'", "a text entry holds bytes"},
+        {"0, NULL", "an int entry holds no value"},
+        {"7, 1", "its type is 7, not 0 (int), 1 (float) or 2 (text)"},
+        {"-1, 1", "its type is -1, not"},
+        {"'int', 1", "its type is a text, not"},
+        {"1.5, 1", "its type is a decimal number, not"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        fs::remove_all(dir_);
+        {
+            SettingsStore create(db());
+            create.set_int("good", 1);
+            create.set_text("zz", "last");
+        }
+        raw_sql(db(), std::string("INSERT INTO entries VALUES('bad', ") + c.row + ")");
+        SettingsStore store(db());
+        std::vector<std::string> warnings;
+        store.set_warning_sink([&](std::string_view w) { warnings.emplace_back(w); });
+
+        EXPECT_EQ(store.get("bad"), std::nullopt);
+        EXPECT_EQ(store.get_int("bad"), std::nullopt);
+        EXPECT_FALSE(store.has("bad"));
+        const auto all = store.all();
+        ASSERT_EQ(all.size(), 2u) << "the others still list";
+        EXPECT_EQ(all[0].first, "good");
+        EXPECT_EQ(all[1].first, "zz");
+        ASSERT_EQ(warnings.size(), 1u) << "once, however often it is read";
+        EXPECT_THAT(warnings[0], HasSubstr(db().string()));
+        EXPECT_THAT(warnings[0], HasSubstr("the entry \"bad\" is damaged ("));
+        EXPECT_THAT(warnings[0], HasSubstr(c.what));
+
+        // A set mends it; damage that comes back is told again.
+        store.set_text("bad", "mended");
+        EXPECT_EQ(store.get_text("bad"), "mended");
+        raw_sql(db(), std::string("UPDATE entries SET type = 7 WHERE key = 'bad'"));
+        EXPECT_EQ(store.get("bad"), std::nullopt);
+        EXPECT_EQ(warnings.size(), 2u);
+        EXPECT_TRUE(store.remove("bad")) << "a damaged entry can be removed";
+        EXPECT_FALSE(store.remove("bad"));
+    }
 }
 
 TEST_F(SettingsStoreTest, KeysWithQuotesAndOddCharactersAreKeptAsGiven) {

@@ -71,12 +71,13 @@ TEST(FrameDump, AFrameFileThatCannotBeWrittenEndsTheRunWithItsNameAndTheFramesBe
     struct Case {
         std::string name;
         void (*block)(const fs::path& file);
+        std::string reason;  // the system's
     };
     const std::vector<Case> cases = {
         // Cannot be opened: the folder already holds a folder of that name.
-        {"a folder in the way", [](const fs::path& file) { fs::create_directories(file); }},
+        {"a folder in the way", [](const fs::path& file) { fs::create_directories(file); }, "Is a directory"},
         // Opens, but no byte can be written to it, as on a full disk.
-        {"a full disk", [](const fs::path& file) { fs::create_symlink("/dev/full", file); }},
+        {"a full disk", [](const fs::path& file) { fs::create_symlink("/dev/full", file); }, "No space left on device"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,7 +87,8 @@ TEST(FrameDump, AFrameFileThatCannotBeWrittenEndsTheRunWithItsNameAndTheFramesBe
         c.block(frames / "frame-60.png");
         const auto r = photo_run(ws, frames);
         EXPECT_EQ(r.exit_code, 1);
-        EXPECT_NE(r.err.find((frames / "frame-60.png").string() + ": cannot be written"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find((frames / "frame-60.png").string() + ": cannot be written: " + c.reason), std::string::npos)
+            << r.err;
         EXPECT_FALSE(fs::exists(r.out_dir / "report.json"));
         for (const char* before : {"frame-0.png", "frame-30.png"}) {
             std::string why;

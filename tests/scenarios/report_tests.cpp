@@ -140,6 +140,23 @@ TEST(ReportPage, AFolderWithoutARunIsNamed) {
     EXPECT_NE(r.err.find("report.json: missing"), std::string::npos) << r.err;
 }
 
+TEST(ReportPage, APageThatCannotBeWrittenSaysWhyAndKeepsTheOldOne) {
+    Workspace ws;
+    const auto out = ws.path() / "out";
+    ASSERT_EQ(run_in(ws, scenario("share_photo_point.json")).exit_code, 0);
+    ASSERT_EQ(run_lbar({"report", out.string()}).exit_code, 0);
+    std::ifstream before_in(out / "report.html");
+    const std::string before((std::istreambuf_iterator<char>(before_in)), {});
+    const auto r = run_lbar_with_mounts("mount --bind -o ro '" + out.string() + "' '" + out.string() + "'",
+                                        {"report", out.string()});
+    if (!r) GTEST_SKIP() << "no mount namespace for a read-only folder here";
+    EXPECT_EQ(r->exit_code, 1);
+    // Once it said only "write failed", or nothing of the system's reason.
+    EXPECT_EQ(r->err, "lbar: cannot write " + (out / "report.html").string() + ": Read-only file system\n");
+    std::ifstream after_in(out / "report.html");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after_in)), {}), before);
+}
+
 TEST(SiteGeoJson, IsAFeatureCollectionOfPointsAndClosedRingsLongitudeFirstWithTheScaleFactor) {
     const auto r = run_lbar({"site"});
     ASSERT_EQ(r.exit_code, 0) << r.err;

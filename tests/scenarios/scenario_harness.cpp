@@ -1,6 +1,7 @@
 #include "scenarios/scenario_harness.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -92,11 +93,12 @@ fs::path scenario(const std::string& name) { return fs::path(LBAR_SCENARIO_DIR) 
 
 namespace {
 
-RunResult run_with_input(const std::vector<std::string>& args, const fs::path& out_dir, const std::string& input) {
+RunResult run_with_input(const std::vector<std::string>& args, const fs::path& out_dir, const std::string& input,
+                         const std::string& prefix = {}) {
     RunResult r;
     r.out_dir = out_dir;
     const fs::path capture = fs::temp_directory_path() / ("lbar-capture-" + std::to_string(std::random_device{}()));
-    std::string cmd = quote(LBAR_BINARY);
+    std::string cmd = prefix + quote(LBAR_BINARY);
     for (const auto& a : args) cmd += " " + quote(a);
     cmd += " >" + quote(capture.string() + ".out") + " 2>" + quote(capture.string() + ".err") + " <" + quote(input);
     const int status = std::system(cmd.c_str());
@@ -120,6 +122,20 @@ RunResult run_with_input(const std::vector<std::string>& args, const fs::path& o
 
 RunResult run_lbar(const std::vector<std::string>& args, const fs::path& out_dir) {
     return run_with_input(args, out_dir, "/dev/null");
+}
+
+std::optional<RunResult> run_lbar_with_mounts(const std::string& mounts, const std::vector<std::string>& args,
+                                              const fs::path& out_dir, const std::string& after) {
+    // As root the mount namespace alone; as another user, inside a user namespace too.
+    const std::string unshare = ::geteuid() == 0 ? "unshare -m --propagation private " : "unshare -rm --propagation private ";
+    if (std::system((unshare + "true >/dev/null 2>&1").c_str()) != 0) return std::nullopt;
+    // 125: the mounts could not be made.
+    const std::string script = "{ " + mounts + "; } >&2 || exit 125; \"$0\" \"$@\"; rc=$?; " +
+                               (after.empty() ? "" : "{ " + after + "; } >&2; ") + "exit $rc";
+    const std::string prefix = unshare + "sh -c " + quote(script) + " ";
+    RunResult r = run_with_input(args, out_dir, "/dev/null", prefix);
+    if (r.exit_code == 125) return std::nullopt;
+    return r;
 }
 
 RunResult run_session(const Workspace& ws, const std::string& lines, const std::vector<std::string>& extra) {

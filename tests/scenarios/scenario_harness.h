@@ -1,6 +1,7 @@
 #pragma once
 // Runs the real lbar binary on a scenario and reads back what it wrote.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,14 @@ std::filesystem::path scenario(const std::string& name);
 
 // Runs `lbar <args...>`; with an out dir given, reads events.jsonl and report.json.
 RunResult run_lbar(const std::vector<std::string>& args, const std::filesystem::path& out_dir = {});
+
+// As run_lbar, after the shell line `mounts` ran in a mount namespace of the run's own
+// (a small tmpfs, a read-only bind: seen by no one else, gone with the run), e.g.
+// "mount -t tmpfs -o size=64k tmpfs DIR"; the shell line `after` runs there once lbar
+// has ended (to copy out what the mounts held). Absent when this machine gives no such
+// namespace: the test then skips.
+std::optional<RunResult> run_lbar_with_mounts(const std::string& mounts, const std::vector<std::string>& args,
+                                              const std::filesystem::path& out_dir = {}, const std::string& after = {});
 
 // `lbar session --data <ws>/data <extra...>` fed `lines`; its output lines are the events.
 RunResult run_session(const Workspace& ws, const std::string& lines, const std::vector<std::string>& extra = {});

@@ -53,7 +53,8 @@ TEST(FrameWriter, AFileThatCannotBeWrittenIsNamedAndEveryLaterCallFails) {
             writer.write(dir.path() / "frame-1.png", solid(colour_of(1)));
             FAIL() << "no error";
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find("frame-1.png: cannot be written"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("frame-1.png: cannot be written: Is a directory"), std::string::npos)
+                << e.what();
         }
         writer.finish();
         EXPECT_TRUE(load_png_file(dir.path() / "frame-0.png")) << "the frame before it is complete";
@@ -68,7 +69,9 @@ TEST(FrameWriter, AFileThatCannotBeWrittenIsNamedAndEveryLaterCallFails) {
                 try {
                     writer.finish();
                 } catch (const std::runtime_error& e) {
-                    EXPECT_NE(std::string(e.what()).find("full.png: cannot be written"), std::string::npos) << e.what();
+                    EXPECT_NE(std::string(e.what()).find("full.png: cannot be written: No space left on device"),
+                              std::string::npos)
+                        << e.what();
                     throw;
                 }
             },

@@ -1,15 +1,19 @@
 #include "sim/prefs_command.h"
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/settings_store.h"
 #include "support/engine_fixture.h"
+#include "support/own_mounts.h"
 #include <nlohmann/json.hpp>
 
 namespace lbar {
@@ -154,12 +158,83 @@ TEST_F(PrefsCommandTest, SettingAnotherTypeReplacesTheEntry) {
 
 TEST_F(PrefsCommandTest, ReadsOfAFolderWithoutDatabaseCreateNothing) {
     fs::create_directories(data());
-    const auto r = list(data());
-    EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, "{}\n");
-    EXPECT_EQ(get("k").code, 1);
+    for (const auto& r : {list(data()), get("k")}) {
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "lbar prefs: no settings.db in " + data().string() + "\n");
+    }
     EXPECT_EQ(remove("k").code, 1);
     EXPECT_TRUE(fs::is_empty(data()));
+}
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> folder_state(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+TEST_F(PrefsCommandTest, ListAndGetReadTheStoreWithoutWritingAnything) {
+    must_set("level", "int", "3");
+    must_set("name", "text", "Ana");
+    const auto before = folder_state(data());
+    ASSERT_EQ(before.size(), 1u) << "the store alone, its side files gone with its writer";
+    EXPECT_EQ(list(data()).code, 0);
+    EXPECT_EQ(get("name").out, "Ana\n");
+    EXPECT_EQ(get("absent").code, 1);
+    // Once, a read left SQLite's log and index beside the store.
+    EXPECT_EQ(folder_state(data()), before);
+
+    // Beside a writer that has the store open, the reads see what it set.
+    {
+        SettingsStore writer(data() / "settings.db");
+        writer.set_int("level", 4);
+        const auto beside = folder_state(data()).size();
+        EXPECT_EQ(get("level").out, "4\n");
+        EXPECT_THAT(list(data()).out, HasSubstr("\"value\": 4"));
+        EXPECT_EQ(folder_state(data()).size(), beside);
+    }
+}
+
+TEST_F(PrefsCommandTest, AReadOnlyDataFolderCanBeListed) {
+    must_set("level", "int", "3");
+    must_set("name", "text", "Ana");
+    const auto seen = testing::with_own_mounts([&] { testing::mount_read_only(data()); }, [&] {
+        const auto l = list(data());
+        const auto g = get("name");
+        return std::to_string(l.code) + "|" + l.err + "|" + l.out + "|" + std::to_string(g.code) + "|" + g.err + g.out;
+    });
+    if (!seen) GTEST_SKIP() << "no mount namespace for a read-only folder here";
+    EXPECT_EQ(*seen, R"(0||{
+  "level": {
+    "type": "int",
+    "value": 3
+  },
+  "name": {
+    "type": "text",
+    "value": "Ana"
+  }
+}
+|0|Ana
+)");
+}
+
+TEST_F(PrefsCommandTest, ASetOrDeleteThatCannotWriteSaysTheSystemsReasonAndLosesNothing) {
+    must_set("level", "int", "3");
+    const auto seen = testing::with_own_mounts([&] { testing::mount_read_only(data()); }, [&] {
+        const auto s = set("level", "int", "4");
+        const auto d = remove("level");
+        return std::to_string(s.code) + "|" + s.err + std::to_string(d.code) + "|" + d.err;
+    });
+    if (!seen) GTEST_SKIP() << "no mount namespace for a read-only folder here";
+    const std::string db = (data() / "settings.db").string();
+    const std::string said =
+        "lbar prefs: settings store " + db + ": cannot write " + db + ": Read-only file system; it was left as it is\n";
+    EXPECT_EQ(*seen, "1|" + said + "1|" + said);
+    EXPECT_EQ(get("level").out, "3\n");
 }
 
 TEST_F(PrefsCommandTest, MissingDataFolderIsAnErrorForReadsAndCreatedBySet) {
@@ -193,6 +268,35 @@ TEST_F(PrefsCommandTest, DeleteRemovesTheEntry) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(get("a").code, 1);
     EXPECT_EQ(get("b").out, "2\n");
+}
+
+TEST_F(PrefsCommandTest, ADamagedEntryIsNamedAndLeftOutWhileTheRestLists) {
+    must_set("good", "int", "1");
+    must_set("bad", "float", "2.5");
+    must_set("name", "text", "Ana");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((data() / "settings.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "UPDATE entries SET value = 'x' WHERE key = 'bad'", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const std::string damage = "settings store " + (data() / "settings.db").string() +
+                               ": the entry \"bad\" is damaged (a float entry holds a text)";
+    const auto l = list(data());
+    EXPECT_EQ(l.code, 0);
+    EXPECT_EQ(nlohmann::json::parse(l.out),
+              nlohmann::json::parse(R"({"good": {"type": "int", "value": 1}, "name": {"type": "text", "value": "Ana"}})"));
+    EXPECT_EQ(l.err, "lbar prefs: warning: " + damage + "; left out\n");
+
+    const auto g = get("bad");
+    EXPECT_EQ(g.code, 1);
+    EXPECT_EQ(g.out, "");
+    EXPECT_EQ(g.err, "lbar prefs: " + damage + "\n");
+    EXPECT_EQ(get("name").out, "Ana\n");
+
+    EXPECT_EQ(remove("bad").code, 0);
+    EXPECT_EQ(list(data()).err, "");
 }
 
 TEST_F(PrefsCommandTest, DatabaseThatCannotBeReadIsADataProblemAndLeftAlone) {
