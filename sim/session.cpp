@@ -14,9 +14,6 @@ namespace lbar::sim {
 
 namespace {
 
-// A step longer than a day is a mistake, not a visit.
-constexpr double kLongestStep = 86400;
-
 struct Session {
     LiveModule& live;
     const std::filesystem::path& base_dir;  // what GPX files are named relative to
@@ -49,7 +46,8 @@ struct Session {
             const auto& [key, value] = v.as_object().front();
             if (key == "step") {
                 if (!value.is_number() || !std::isfinite(value.as_double()) || value.as_double() < 0 ||
-                    value.as_double() > kLongestStep) {
+                    value.as_double() > kMaxSimulatedSeconds) {
+                    // A step longer than a day is a mistake, not a visit.
                     error(where + " (\"step\"): expected seconds, from 0 to 86400");
                     return;
                 }
