@@ -295,8 +295,15 @@ std::string sweep_table(const Value& sweep) {
     t << "runs     " << num(sweep.find("count")) << "\n";
     t << "stopped  " << num(sweep.find("stopped")) << "\n";
     if (const Value* q = sweep.find("first_stop"); q && q->is_object()) {
+        // A table is read by a person: tenths of a second; sweep.json keeps every digit.
+        const auto seconds = [](const Value* v) {
+            if (!v || !v->is_number()) return std::string("-");
+            char text[32];
+            std::snprintf(text, sizeof text, "%.1f", v->as_double());
+            return std::string(text);
+        };
         t << "first stop (s)";
-        for (const char* k : {"min", "p10", "p25", "p50", "p75", "p90", "max"}) t << "  " << k << " " << num(q->find(k));
+        for (const char* k : {"min", "p10", "p25", "p50", "p75", "p90", "max"}) t << "  " << k << " " << seconds(q->find(k));
         t << "\n";
     }
     if (const Value* by = sweep.find("by_object"); by && by->is_object())
