@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libproj-dev libpng-dev
   godot3-server  # the benchmarks' headless peer (bench/run.sh)
   chromium       # the report page's screenshot test
+  clang libclang-rt-14-dev python3  # the fuzz targets (scripts/fuzz.sh): libFuzzer, seeds made by a script
 )
 missing=()
 for p in "${packages[@]}"; do
