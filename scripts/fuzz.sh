@@ -11,7 +11,7 @@
 # crash, hang (over 10 s), leak or running out of memory is saved in
 # build-fuzz/artifacts/<target>/ and its log is build-fuzz/logs/<target>.log.
 # Replay one: build-fuzz/fuzz/fuzz_<target> build-fuzz/artifacts/<target>/crash-...
-# Prints a line per target (runs reached, crashes, hangs, leaks); exits 1 when any
+# BUILD_DIR and JOBS change where and how it builds. Prints a line per target (runs reached, crashes, hangs, leaks); exits 1 when any
 # target found anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,7 +33,7 @@ done
 [ -n "$runs$seconds" ] || seconds=60
 
 scripts/install-deps.sh
-build=build-fuzz
+build=${BUILD_DIR:-build-fuzz}
 jobs=${JOBS:-$(( $(nproc) < 5 ? $(nproc) : 5 ))}
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLBAR_FUZZ=ON >/dev/null
 cmake --build "$build" -j "$jobs"
@@ -70,6 +70,13 @@ run_one() {
   local args=(-timeout=10 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/")
   [ -n "$runs" ] && args+=(-runs="$runs")
   [ -n "$seconds" ] && args+=(-max_total_time="$seconds")
+  # Inputs a few kilobytes long do for a JSON text (the longest seeds would slow
+  # every run); a run of the module needs a few hundred bytes from the start.
+  case "$t" in
+    json|lbar_config|object_parameters|quest_config|saved_state) args+=(-max_len=16384) ;;
+    host_messages|capi) args+=(-max_len=2048 -len_control=0) ;;
+    session) args+=(-max_len=8192 -len_control=0) ;;
+  esac
   local dict; dict=$(dict_of "$t")
   [ -f "$dict" ] && args+=(-dict="$dict")
   mkdir -p "$scratch/$t"
