@@ -11,8 +11,8 @@
 # crash, hang (over 10 s), leak or running out of memory is saved in
 # build-fuzz/artifacts/<target>/ and its log is build-fuzz/logs/<target>.log.
 # Replay one: build-fuzz/fuzz/fuzz_<target> build-fuzz/artifacts/<target>/crash-...
-# BUILD_DIR and JOBS change where and how it builds. Prints a line per target (runs reached, crashes, hangs, leaks); exits 1 when any
-# target found anything.
+# BUILD_DIR and JOBS change where and how it builds. Prints a line per target (runs
+# reached, crashes, hangs, leaks); exits 1 when any target found anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,7 +25,7 @@ while (($#)); do
     --runs) runs="$2"; shift 2 ;;
     --seconds) seconds="$2"; shift 2 ;;
     --parallel) parallel="$2"; shift 2 ;;
-    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
