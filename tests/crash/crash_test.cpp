@@ -166,7 +166,8 @@ int kill_rounds(const Options& o, Checks& checks) {
 
     const Folders f = make_folders(o.work / "killed");
     std::mt19937_64 random(o.seed);
-    const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(run_time);
+    // Later runs start warm and end sooner than the first: the moments stay within most of them.
+    const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(run_time) * 9 / 10;
     std::uniform_int_distribution<long long> moment(0, longest.count());
     std::map<std::string, Texture> last;
     std::size_t sets_checked = 0;
