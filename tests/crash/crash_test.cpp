@@ -19,6 +19,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -156,18 +157,21 @@ int kill_rounds(const Options& o, Checks& checks) {
     // A whole run first, on its own folder: the pictures a run makes, and how long it takes.
     const Folders ref = make_folders(o.work / "reference");
     write_scenario(ref.scenario, WorkScenario{});
-    const auto started = std::chrono::steady_clock::now();
-    const RunResult whole = run_program(o.lbar, run_args(ref), ref.scratch);
-    const auto run_time = std::chrono::steady_clock::now() - started;
-    checks.expect(whole.status == 0, "the whole run exited " + std::to_string(whole.status) + ": " + whole.output);
+    // The shortest of three, so that few kills come after the run has ended.
+    auto run_time = std::chrono::steady_clock::duration::max();
+    for (int i = 0; i < 3; ++i) {
+        const auto started = std::chrono::steady_clock::now();
+        const RunResult whole = run_program(o.lbar, run_args(ref), ref.scratch);
+        run_time = std::min(run_time, std::chrono::steady_clock::now() - started);
+        checks.expect(whole.status == 0, "the whole run exited " + std::to_string(whole.status) + ": " + whole.output);
+    }
     const auto reference = read_photos(ref.data, checks, "the whole run");
     checks.expect(!reference.empty(), "the whole run took no photo");
     if (checks.failed) return 1;
 
     const Folders f = make_folders(o.work / "killed");
     std::mt19937_64 random(o.seed);
-    // Later runs start warm and end sooner than the first: the moments stay within most of them.
-    const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(run_time) * 9 / 10;
+    const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(run_time);
     std::uniform_int_distribution<long long> moment(0, longest.count());
     std::map<std::string, Texture> last;
     std::size_t sets_checked = 0;
