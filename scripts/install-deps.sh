@@ -12,6 +12,7 @@ packages=(
   libgeographiclib-dev  # walks and distances on the WGS 84 ellipsoid
   godot3-server  # the benchmarks' headless peer (bench/run.sh)
   chromium       # the report page's screenshot test
+  clang libclang-rt-14-dev python3  # the fuzz targets (scripts/fuzz.sh): libFuzzer, seeds made by a script
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -163,10 +163,35 @@ std::size_t offset_of_depth(std::string_view text, int depth) {
                     line, column);
 }
 
+// The length of the well-formed UTF-8 sequence that starts a non-ASCII byte at the
+// front of `s` (2 to 4), or 0 when the bytes there are not one.
+std::size_t utf8_sequence_length(std::string_view s) {
+    const auto b0 = static_cast<unsigned char>(s.front());
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) n = 1;
+    else if (b0 == 0xE0) { n = 2; lo = 0xA0; }
+    else if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF) n = 2;
+    else if (b0 == 0xED) { n = 2; hi = 0x9F; }
+    else if (b0 == 0xF0) { n = 3; lo = 0x90; }
+    else if (b0 >= 0xF1 && b0 <= 0xF3) n = 3;
+    else if (b0 == 0xF4) { n = 3; hi = 0x8F; }
+    else return 0;
+    if (s.size() <= n) return 0;
+    for (std::size_t i = 1; i <= n; ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) return 0;
+    }
+    return n + 1;
+}
+
+// Texts may hold bytes that are not UTF-8 (an error message quoting a broken input,
+// a host's text): each such byte is written as U+FFFD, so every text written is JSON.
 void write_escaped(std::string& out, std::string_view s) {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
-    for (const char c : s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -181,8 +206,13 @@ void write_escaped(std::string& out, std::string_view s) {
                     out += "\\u00";
                     out += hex[byte >> 4];
                     out += hex[byte & 0x0F];
+                } else if (byte < 0x80) {
+                    out += c;
+                } else if (const std::size_t n = utf8_sequence_length(s.substr(i))) {
+                    out.append(s.data() + i, n);
+                    i += n - 1;
                 } else {
-                    out += c;  // UTF-8 sequences pass through unchanged
+                    out += "\\ufffd";
                 }
             }
         }
@@ -360,24 +390,11 @@ private:
     }
     // Well-formed UTF-8 only (RFC 3629): the library refuses the rest.
     bool utf8(std::string& s) {
-        const auto b0 = static_cast<unsigned char>(*p_);
-        int n = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (b0 >= 0xC2 && b0 <= 0xDF) n = 1;
-        else if (b0 == 0xE0) { n = 2; lo = 0xA0; }
-        else if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF) n = 2;
-        else if (b0 == 0xED) { n = 2; hi = 0x9F; }
-        else if (b0 == 0xF0) { n = 3; lo = 0x90; }
-        else if (b0 >= 0xF1 && b0 <= 0xF3) n = 3;
-        else if (b0 == 0xF4) { n = 3; hi = 0x8F; }
-        else return false;
-        if (end_ - p_ <= n) return false;
-        for (int i = 1; i <= n; ++i) {
-            const auto b = static_cast<unsigned char>(p_[i]);
-            if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) return false;
-        }
-        s.append(p_, static_cast<std::size_t>(n + 1));
-        p_ += n + 1;
+        const std::size_t n = utf8_sequence_length({p_, static_cast<std::size_t>(end_ - p_)});
+        // The closing quote must still follow.
+        if (n == 0 || static_cast<std::size_t>(end_ - p_) == n) return false;
+        s.append(p_, n);
+        p_ += n;
         return true;
     }
     bool string(std::string& s) {

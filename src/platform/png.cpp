@@ -82,7 +82,7 @@ inline std::uint8_t paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
     const auto pq = static_cast<std::int16_t>(p + q);
     const auto pc = static_cast<std::int16_t>(pq < 0 ? -pq : pq);
     const std::uint8_t b_or_c = pb <= pc ? b : c;
-    return (pa <= pb) & (pa <= pc) ? a : b_or_c;
+    return ((pa <= pb) & (pa <= pc)) ? a : b_or_c;
 }
 
 // One scanline's filter: `out` gets the filtered bytes, `prev` is the row above (zeros

@@ -1,6 +1,8 @@
 #include "platform/registry.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/json.h"
@@ -74,11 +76,21 @@ std::optional<Value> convert_argument(const Value& arg, ArgKind kind, const Cult
             if (arg.is_number()) return Value(culture.format(arg.as_double()));
             return std::nullopt;
         case ArgKind::Number:
-            if (arg.is_number()) return Value(arg.as_double());
-            if (arg.is_string()) {
-                if (auto d = culture.parse_double(arg.as_string())) return Value(*d);
+        case ArgKind::Integer: {
+            std::optional<double> d;
+            if (arg.is_number()) d = arg.as_double();
+            if (arg.is_string()) d = culture.parse_double(arg.as_string());
+            if (!d) return std::nullopt;
+            if (kind == ArgKind::Integer) {
+                const double whole = std::trunc(*d);
+                if (!(whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max()))
+                    return std::nullopt;
+                return Value(whole);
             }
-            return std::nullopt;
+            constexpr double kFloatMax = std::numeric_limits<float>::max();
+            if (std::isfinite(*d) && std::fabs(*d) > kFloatMax) return Value(std::copysign(HUGE_VAL, *d));
+            return Value(*d);
+        }
         case ArgKind::Flag:
             if (auto flag = flag_argument(arg)) return Value(*flag);
             return std::nullopt;

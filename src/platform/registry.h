@@ -55,7 +55,11 @@ struct FieldInfo {
     std::function<void(Component&, const Value&, const FieldContext&)> set;
 };
 
-enum class ArgKind { None, Text, Number, Flag };
+// How a host's or a script's argument is converted for an operation. Number is a
+// float's: numbers beyond a float's range become infinities, as a float parse gives
+// them. Integer is an int's: a fraction is cut off, and a number an int cannot hold
+// (NaN and infinities too) is refused.
+enum class ArgKind { None, Text, Number, Integer, Flag };
 
 struct OperationInfo {
     std::string name;
@@ -158,7 +162,7 @@ public:
     }
     template <class C>
     TypeBuilder& op(std::string name, void (C::*fn)(int)) {
-        return add_op(std::move(name), ArgKind::Number, [fn](Component& c, const Value& v) {
+        return add_op(std::move(name), ArgKind::Integer, [fn](Component& c, const Value& v) {
             (static_cast<T&>(c).*fn)(static_cast<int>(v.as_double()));
         });
     }

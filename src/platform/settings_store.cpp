@@ -187,6 +187,9 @@ struct SettingsStore::Impl {
     // The entry of the row, or absent (reported once) when it is damaged.
     std::optional<Entry> read_entry(sqlite3_stmt* s, int type_col, int value_col, std::string_view key) const;
     void report_damage(std::string_view key, const std::string& what) const;
+    // The file checked whole; an index that no longer matches its table is built again.
+    void check_sound();
+    std::string integrity_problems();
     void put_entry(std::string_view key, Type t, const auto& bind_value);
 };
 
@@ -255,6 +258,39 @@ bool SettingsStore::Impl::check_shape(bool may_create) {
                             "primary key, type, value); it was left as it is");
     }
     return true;
+}
+
+std::string SettingsStore::Impl::integrity_problems() {
+    Statement check = prepare("PRAGMA integrity_check(8)");
+    std::string problems;
+    for (;;) {
+        const int rc = sqlite3_step(check.get());
+        if (rc == SQLITE_DONE) break;
+        // Pages too broken to walk stop the check itself.
+        if ((rc & 0xff) == SQLITE_CORRUPT) return sqlite3_errmsg(db.get());
+        if (rc != SQLITE_ROW) fail("cannot check the database");
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+        const std::string_view line = text ? text : "";
+        if (line == "ok") continue;
+        problems += problems.empty() ? "" : "; ";
+        problems += line;
+    }
+    return problems;
+}
+
+void SettingsStore::Impl::check_sound() {
+    // SQLite's reads do not notice an index that misses rows of its table: a set would
+    // seem to vanish and a read find nothing. The file is checked whole on opening, and
+    // an index that does not match the table is built again from it.
+    std::string problems = integrity_problems();
+    if (problems.empty()) return;
+    if (problems.find("index") != std::string::npos &&
+        sqlite3_exec(db.get(), "REINDEX entries", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        integrity_problems().empty()) {
+        return;
+    }
+    throw SettingsError("settings store " + file.string() + ": the file is damaged (" + problems +
+                        "); it was left as it is");
 }
 
 namespace {
@@ -354,6 +390,7 @@ SettingsStore::SettingsStore(const std::filesystem::path& db_file) : impl_(std::
         throw SettingsError("settings store " + db_file.string() + ": " + why + "; it was left as it is");
     }
     impl_->check_shape(true);
+    impl_->check_sound();
 
     // WAL with synchronous=NORMAL: each set is its own transaction, and its commit is
     // written to the WAL file before sqlite3_step returns, so a crash or kill of the

@@ -2,9 +2,14 @@
 // frame by frame with components that record what happens to them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
+#include <utility>
+#include <vector>
 
 #include "platform/engine.h"
+#include "platform/json.h"
 #include "platform/registry.h"
 #include "platform/resource_path.h"
 #include "support/engine_fixture.h"
@@ -22,6 +27,7 @@ class Probe : public Component {
 public:
     std::string label = "p";
     float speed = 0;
+    int count = 0;
     ObjectRef target;
     std::vector<ObjectRef> others;
     Vec3 offset{0, 0, 0};
@@ -38,6 +44,7 @@ public:
     void Ping() { trace(label + ".Ping"); }
     void Say(const std::string& s) { trace(label + ".Say:" + s); }
     void Speed(float v) { speed = v; }
+    void Count(int n) { count = n; }
     void Fail() { throw std::runtime_error("went wrong"); }
     Routine Waits() {
         trace(label + ".r0");
@@ -68,6 +75,7 @@ void register_probe(TypeRegistry& t) {
         .op("Ping", &Probe::Ping)
         .op("Say", &Probe::Say)
         .op("Speed", &Probe::Speed)
+        .op("Count", &Probe::Count)
         .op("Fail", &Probe::Fail)
         .routine("Waits", &Probe::Waits);
 }
@@ -200,6 +208,37 @@ TEST_F(EngineTest, SendMessageReachesEveryComponentAndReportsMissingOnes) {
     x->send_message("Fail");
     EXPECT_TRUE(fixture->logged(LogLevel::Error, "Probe.Fail: went wrong"));
     EXPECT_EQ(calls, (std::vector<std::string>{"x1.awake", "x2.awake", "x1.Ping", "x2.Ping", "x1.Say:hi", "x2.Say:hi"}));
+}
+
+TEST_F(EngineTest, NumberArgumentsAreCutToTheOperationsTypeOrRefused) {
+    content.scene("S", R"({"objects": [{"name": "X", "components": [{"type": "Probe"}]}]})");
+    make("S");
+    GameObject* x = engine().find("X");
+    Probe* p = x->get_component<Probe>();
+    const float inf = std::numeric_limits<float>::infinity();
+    // A float takes any number; beyond its range it is an infinity, as a float parse gives.
+    const std::vector<std::pair<Value, float>> floats = {
+        {Value("2.5"), 2.5f}, {Value("1e39"), inf}, {Value(-1e300), -inf}, {Value("Infinity"), inf}};
+    for (const auto& [arg, want] : floats) {
+        x->send_message("Speed", arg);
+        EXPECT_EQ(p->speed, want) << to_json(arg);
+    }
+    x->send_message("Speed", Value("NaN"));
+    EXPECT_TRUE(std::isnan(p->speed));
+    // An int takes whole numbers it can hold, a fraction cut off; nothing else.
+    const std::vector<std::pair<Value, int>> ints = {
+        {Value("12.7"), 12}, {Value(-2147483648.0), -2147483647 - 1}, {Value("-0.5"), 0}};
+    for (const auto& [arg, want] : ints) {
+        x->send_message("Count", arg);
+        EXPECT_EQ(p->count, want) << to_json(arg);
+    }
+    p->count = 7;
+    for (const Value& arg : {Value("NaN"), Value("Infinity"), Value("1e12"), Value(2147483648.0), Value("-3e9")}) {
+        fixture->lines.clear();
+        x->send_message("Count", arg);
+        EXPECT_EQ(p->count, 7) << to_json(arg);
+        EXPECT_TRUE(fixture->logged(LogLevel::Error, "Probe.Count: cannot take the argument")) << to_json(arg);
+    }
 }
 
 TEST_F(EngineTest, RoutinesWaitFramesSecondsAndEndOfFrame) {

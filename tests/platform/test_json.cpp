@@ -1,6 +1,7 @@
 #include "platform/json.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/value.h"
 
@@ -143,6 +145,33 @@ TEST(Json, StringEscapes) {
     Value o = Value::object();
     o.set("a\"b", 1);
     EXPECT_EQ(to_json(o), R"({"a\"b":1})");
+}
+
+TEST(Json, BytesThatAreNotUTF8AreWrittenAsReplacementCharacters) {
+    // Every text written is JSON a strict reader takes, whatever bytes a message quotes.
+    struct Case {
+        std::string raw;
+        std::string written;
+    };
+    const std::string fffd = "\\ufffd";
+    const std::vector<Case> cases = {
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},  // 2, 3 and 4 bytes
+        {std::string("a\xFF") + "b", "a" + fffd + "b"},  // a byte no sequence starts with
+        {"\xC3(", fffd + "("},                        // a sequence cut short
+        {"x\xE2\x82", "x" + fffd + fffd},            // cut at the end of the text
+        {"\xC0\xAF", fffd + fffd},                   // an overlong form
+        {"\xED\xA0\x80", fffd + fffd + fffd},       // a surrogate's code point
+        {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // beyond U+10FFFF
+        {"\x80\xC3\xA9", fffd + "\xC3\xA9"},          // a lone continuation byte, then a letter
+    };
+    for (const auto& c : cases) {
+        const std::string text = to_json(Value(c.raw));
+        EXPECT_EQ(text, "\"" + c.written + "\"") << c.raw;
+        EXPECT_NO_THROW(nlohmann::json::parse(text)) << text;
+        Value o = Value::object();
+        o.set(c.raw, 1);
+        EXPECT_NO_THROW(nlohmann::json::parse(to_json(o))) << "keys too: " << to_json(o);
+    }
 }
 
 struct ErrorCase {

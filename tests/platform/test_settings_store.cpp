@@ -322,6 +322,54 @@ TEST_F(SettingsStoreTest, EntryWhoseValueDoesNotMatchItsTypeIsReportedDamaged) {
     }
 }
 
+TEST_F(SettingsStoreTest, AnIndexThatMissesEntriesIsBuiltAgainWhenTheFileIsOpened) {
+    {
+        SettingsStore create(db());
+        create.set_text("a", "1");
+        create.set_text("b", "2");
+        create.set_text("c", "3");
+    }
+    // Damage of a kind SQLite's reads do not notice: the key index is swapped for the
+    // index of a table that holds "a" alone, and that table is dropped.
+    raw_sql(db(), "CREATE TABLE spare(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                  "INSERT INTO spare SELECT * FROM entries WHERE key = 'a'");
+    raw_sql(db(), "CREATE TEMP TABLE roots AS SELECT name, rootpage FROM sqlite_master WHERE type = 'index';"
+                  "PRAGMA writable_schema = ON;"
+                  "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM roots WHERE name = "
+                  "'sqlite_autoindex_spare_1') WHERE name = 'sqlite_autoindex_entries_1';"
+                  "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM roots WHERE name = "
+                  "'sqlite_autoindex_entries_1') WHERE name = 'sqlite_autoindex_spare_1'");
+    raw_sql(db(), "DROP TABLE spare");
+
+    SettingsStore store(db());
+    EXPECT_EQ(store.get_text("b"), "2");
+    EXPECT_EQ(store.get_text("c"), "3");
+    store.set_text("b", "4");
+    EXPECT_EQ(store.get_text("b"), "4");
+    EXPECT_EQ(store.all().size(), 3u);
+}
+
+TEST_F(SettingsStoreTest, AFileDamagedBeyondItsIndexIsRefusedAndLeftIntact) {
+    {
+        SettingsStore create(db());
+        for (int i = 0; i < 50; ++i) create.set_text("key" + std::to_string(i), std::string(40, 'v'));
+    }
+    // The entries table's first page gets a page type no b-tree has.
+    std::string bytes = read_all(db());
+    const std::size_t page = 4096;
+    ASSERT_GT(bytes.size(), 2 * page);
+    bytes[page] = '\x7f';
+    std::ofstream(db(), std::ios::binary | std::ios::trunc) << bytes;
+    try {
+        SettingsStore store(db());
+        ADD_FAILURE() << "opened a damaged file";
+    } catch (const SettingsError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(db().string()));
+        EXPECT_THAT(e.what(), HasSubstr("damaged"));
+    }
+    EXPECT_EQ(read_all(db()), bytes);
+}
+
 TEST_F(SettingsStoreTest, KeysWithQuotesAndOddCharactersAreKeptAsGiven) {
     const std::string keys[] = {
         "it's",

@@ -91,6 +91,19 @@ TEST(Session, BadLinesAreErrorLinesAndTheSessionGoesOn) {
     EXPECT_EQ(r.probes("@time").size(), 1u);
 }
 
+TEST(Session, ALineOfBrokenUTF8IsAnErrorLineThatIsStillJSON) {
+    // The reader's message quotes the bytes it stopped at; the line that carries it is
+    // written with U+FFFD for them, so a host's JSON reader takes every line.
+    Workspace ws;
+    const RunResult r = run_session(ws, "{\"host\": [\"ARManager\", \"StartAR\", \"Start\xC3(\"]}\n{\"probe\": \"@time\"}\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto errors = r.error_texts();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("event 1: not valid JSON")) << errors[0];
+    EXPECT_NE(errors[0].find("\xEF\xBF\xBD"), std::string::npos) << errors[0];
+    EXPECT_EQ(r.probes("@time").size(), 1u);
+}
+
 TEST(Session, AQuitEndsTheSessionAndInputsAfterTheLastStepAreStillCarriedOut) {
     Workspace ws;
     const RunResult quit = run_session(ws, "{\"step\": 0.1}\n{\"control\": \"quit\"}\n{\"step\": 1}\n{\"probe\": \"@time\"}\n");

@@ -58,7 +58,7 @@ public:
     void only(const Value& v, const std::string& where, std::initializer_list<const char*> keys) const {
         if (!v.is_object()) fail(where, "expected an object");
         for (const auto& [k, val] : v.as_object()) {
-            if (std::none_of(keys.begin(), keys.end(), [&](const char* key) { return k == key; })) {
+            if (std::none_of(keys.begin(), keys.end(), [&name = k](const char* key) { return name == key; })) {
                 std::string list;
                 for (const char* key : keys) list += (list.empty() ? "" : ", ") + std::string(key);
                 fail(where, "unknown field \"" + k + "\" (" + list + ")");
