@@ -101,12 +101,14 @@ struct SettingsStore::Impl {
         if (sqlite3_step(s) != SQLITE_DONE) fail(std::string(what) + " " + quoted(key));
     }
 
-    void check_shape();
+    // Whether the file is a settings database: true when it is, false when it is empty
+    // and the table is still to be made; throws when it is something else.
+    bool check_shape();
     Entry read_entry(sqlite3_stmt* s, int type_col, int value_col, std::string_view key) const;
     void put_entry(std::string_view key, Type t, const auto& bind_value);
 };
 
-void SettingsStore::Impl::check_shape() {
+bool SettingsStore::Impl::check_shape() {
     // The first read of the file is where SQLite finds out whether it is a database at
     // all; nothing has been written to it yet, so a foreign file is left as it was.
     Statement objects = prepare("SELECT type, name FROM sqlite_master");
@@ -126,10 +128,7 @@ void SettingsStore::Impl::check_shape() {
     }
     objects.reset();
 
-    if (!any_object) {
-        exec(kCreateTable, "cannot create the entries table");
-        return;
-    }
+    if (!any_object) return false;
     if (!has_table) {
         throw SettingsError("settings store " + file.string() +
                             ": the file is a SQLite database but holds no entries table; it "
@@ -157,6 +156,7 @@ void SettingsStore::Impl::check_shape() {
                             ": the entries table has the wrong columns (expected key as the "
                             "primary key, type, value); it was left as it is");
     }
+    return true;
 }
 
 SettingsStore::Entry SettingsStore::Impl::read_entry(sqlite3_stmt* s, int type_col, int value_col,
@@ -226,14 +226,19 @@ SettingsStore::SettingsStore(const std::filesystem::path& db_file) : impl_(std::
     // Another process (the command line tool beside a run) may hold the lock briefly.
     sqlite3_busy_timeout(raw, 2000);
 
-    impl_->check_shape();
+    const bool has_table = impl_->check_shape();
 
     // WAL with synchronous=NORMAL: each set is its own transaction, and its commit is
     // written to the WAL file before sqlite3_step returns, so a crash or kill of the
     // process never loses a set that returned. Only an OS crash or power loss can drop
     // the last few commits (never corrupting the file); FULL would close that too at the
     // price of an fsync per set, which the module's frequent small sets cannot afford.
+    // A new file is made without syncs: until its table is there it holds nothing to
+    // lose, and the syncs of making it and of the switch to WAL would be most of the
+    // time it takes to open.
+    if (!has_table) impl_->exec("PRAGMA synchronous=OFF", "cannot set the sync mode");
     impl_->exec("PRAGMA journal_mode=WAL", "cannot switch to WAL mode");
+    if (!has_table) impl_->exec(kCreateTable, "cannot create the entries table");
     impl_->exec("PRAGMA synchronous=NORMAL", "cannot set the sync mode");
 
     impl_->put = impl_->prepare("INSERT OR REPLACE INTO entries(key, type, value) VALUES(?1, ?2, ?3)");
