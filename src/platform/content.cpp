@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -16,8 +17,17 @@ namespace fs = std::filesystem;
 namespace {
 
 std::optional<std::string> read_text(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
+    // In one read when the size is known, not through a growing stream buffer.
+    if (const auto size = static_cast<std::streamoff>(in.tellg()); size > 0 && in.seekg(0)) {
+        std::string text(static_cast<std::size_t>(size), '\0');
+        in.read(text.data(), size);
+        text.resize(static_cast<std::size_t>(in.gcount()));
+        return text;
+    }
+    in.clear();
+    in.seekg(0);
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -32,73 +42,86 @@ bool is_safe_relative(std::string_view p) {
     return true;
 }
 
-void check_vector(const Value& obj, const char* key, const std::string& where,
-                  std::vector<std::string>& problems) {
+// Where a problem is: the file and kind of description, then the names of the objects
+// down to the one at fault. Made into text only for a problem, since a check of good
+// content would otherwise spend most of its time writing places nobody reads.
+struct Place {
+    const std::string* start = nullptr;  // "<file>: object" or "<file>: template"
+    const Place* up = nullptr;
+    const std::string* name = nullptr;  // the named object below `up`, if it has a name
+
+    std::string text() const {
+        std::string out = up ? up->text() : *start;
+        if (name) out += " \"" + *name + "\"";
+        return out;
+    }
+};
+
+void check_vector(const Value& obj, const char* key, const Place& here, std::vector<std::string>& problems) {
     const Value* v = obj.find(key);
     if (!v) return;
     bool ok = v->is_array() && v->as_array().size() == 3;
     if (ok)
         for (const auto& e : v->as_array()) ok = ok && e.is_number();
-    if (!ok) problems.push_back(where + ": \"" + key + "\" must be [x, y, z]");
+    if (!ok) problems.push_back(here.text() + ": \"" + key + "\" must be [x, y, z]");
 }
 
-void check_object(const Value& obj, const TypeRegistry& types, const Content& content,
-                  const std::string& where, std::vector<std::string>& problems) {
+void check_object(const Value& obj, const TypeRegistry& types, const Content& content, const Place& where,
+                  std::vector<std::string>& problems) {
     if (!obj.is_object()) {
-        problems.push_back(where + ": an object must be a JSON object");
+        problems.push_back(where.text() + ": an object must be a JSON object");
         return;
     }
     const Value* name = obj.find("name");
     const Value* tmpl = obj.find("template");
     if (!tmpl && (!name || !name->is_string()))
-        problems.push_back(where + ": \"name\" (text) is missing");
+        problems.push_back(where.text() + ": \"name\" (text) is missing");
     if (tmpl) {
         if (!tmpl->is_string())
-            problems.push_back(where + ": \"template\" must be a text");
+            problems.push_back(where.text() + ": \"template\" must be a text");
         else if (!content.template_object(tmpl->as_string()))
-            problems.push_back(where + ": no template \"" + tmpl->as_string() + "\"");
+            problems.push_back(where.text() + ": no template \"" + tmpl->as_string() + "\"");
     }
-    const std::string here =
-        where + (name && name->is_string() ? " \"" + name->as_string() + "\"" : std::string());
+    const Place here{nullptr, &where, name && name->is_string() ? &name->as_string() : nullptr};
     if (const Value* a = obj.find("active"); a && !a->is_bool())
-        problems.push_back(here + ": \"active\" must be true or false");
+        problems.push_back(here.text() + ": \"active\" must be true or false");
     if (const Value* t = obj.find("tag"); t && !t->is_string())
-        problems.push_back(here + ": \"tag\" must be a text");
+        problems.push_back(here.text() + ": \"tag\" must be a text");
     check_vector(obj, "position", here, problems);
     check_vector(obj, "rotation", here, problems);
     check_vector(obj, "scale", here, problems);
     if (const Value* comps = obj.find("components")) {
         if (!comps->is_array()) {
-            problems.push_back(here + ": \"components\" must be a list");
+            problems.push_back(here.text() + ": \"components\" must be a list");
         } else {
             for (std::size_t i = 0; i < comps->as_array().size(); ++i) {
                 const Value& c = comps->as_array()[i];
-                const std::string cw = here + " component " + std::to_string(i);
+                const auto cw = [&] { return here.text() + " component " + std::to_string(i); };
                 const Value* type = c.is_object() ? c.find("type") : nullptr;
                 if (!type || !type->is_string()) {
-                    problems.push_back(cw + ": \"type\" (text) is missing");
+                    problems.push_back(cw() + ": \"type\" (text) is missing");
                     continue;
                 }
                 const TypeInfo* info = types.find(type->as_string());
                 if (!info) {
-                    problems.push_back(cw + ": unknown component type \"" + type->as_string() + "\"");
+                    problems.push_back(cw() + ": unknown component type \"" + type->as_string() + "\"");
                     continue;
                 }
                 if (const Value* fields = c.find("fields")) {
                     if (!fields->is_object()) {
-                        problems.push_back(cw + ": \"fields\" must be an object");
+                        problems.push_back(cw() + ": \"fields\" must be an object");
                         continue;
                     }
                     for (const auto& [k, v] : fields->as_object())
                         if (!info->find_field(k))
-                            problems.push_back(cw + " (" + info->name + "): unknown field \"" + k + "\"");
+                            problems.push_back(cw() + " (" + info->name + "): unknown field \"" + k + "\"");
                 }
             }
         }
     }
     if (const Value* children = obj.find("children")) {
         if (!children->is_array()) {
-            problems.push_back(here + ": \"children\" must be a list");
+            problems.push_back(here.text() + ": \"children\" must be a list");
         } else {
             for (const auto& ch : children->as_array()) check_object(ch, types, content, here, problems);
         }
@@ -167,19 +190,19 @@ Content::Content(fs::path root) : root_(std::move(root)) {
 }
 
 const Value* Content::load_cached(const fs::path& file) const {
-    auto it = cache_.find(file);
+    auto it = cache_.find(file.native());
     if (it != cache_.end()) return it->second ? &*it->second : nullptr;
     auto text = read_text(file);
     if (!text) {
-        cache_[file] = std::nullopt;
+        cache_[file.native()] = std::nullopt;
         return nullptr;
     }
     try {
-        auto& slot = cache_[file];
+        auto& slot = cache_[file.native()];
         slot = parse_json(*text);
         return &*slot;
     } catch (const JsonError& e) {
-        cache_.erase(file);
+        cache_.erase(file.native());
         throw ContentError(file.string() + ":" + std::to_string(e.line()) + ":" +
                            std::to_string(e.column()) + ": " + e.what());
     }
@@ -188,7 +211,7 @@ const Value* Content::load_cached(const fs::path& file) const {
 void Content::preload(const std::vector<fs::path>& files) const {
     std::vector<const fs::path*> todo;
     for (const auto& f : files)
-        if (!cache_.count(f)) todo.push_back(&f);
+        if (!cache_.count(f.native())) todo.push_back(&f);
     std::vector<std::optional<Value>> parsed(todo.size());
     auto parse = [&](std::size_t first, std::size_t step) {
         for (std::size_t i = first; i < todo.size(); i += step) {
@@ -209,7 +232,7 @@ void Content::preload(const std::vector<fs::path>& files) const {
         parse(0, threads);
     }
     for (std::size_t i = 0; i < todo.size(); ++i)
-        if (parsed[i]) cache_[*todo[i]] = std::move(parsed[i]);
+        if (parsed[i]) cache_[todo[i]->native()] = std::move(parsed[i]);
 }
 
 const Value* Content::scene(std::string_view name) const {
@@ -265,7 +288,8 @@ std::vector<std::string> Content::validate(const TypeRegistry& types) const {
         if (!v) return;
         const std::string where = file.string();
         if (!is_scene) {
-            check_object(*v, types, *this, where + ": template", problems);
+            const std::string start = where + ": template";
+            check_object(*v, types, *this, Place{&start}, problems);
             return;
         }
         const Value* objects = v->is_object() ? v->find("objects") : nullptr;
@@ -273,7 +297,8 @@ std::vector<std::string> Content::validate(const TypeRegistry& types) const {
             problems.push_back(where + ": a scene is a JSON object with an \"objects\" list");
             return;
         }
-        for (const auto& o : objects->as_array()) check_object(o, types, *this, where + ": object", problems);
+        const std::string start = where + ": object";
+        for (const auto& o : objects->as_array()) check_object(o, types, *this, Place{&start}, problems);
     };
     std::error_code ec;
     std::vector<fs::path> scenes;

@@ -2,11 +2,11 @@
 // The content folder: scenes (scenes/<Name>.json), templates (templates/<path>.json)
 // and resources (resources/<path>, found with or without their file extension).
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/value.h"
@@ -45,7 +45,9 @@ private:
     // be read or parsed is left for load_cached to report.
     void preload(const std::vector<std::filesystem::path>& files) const;
     std::filesystem::path root_;
-    mutable std::map<std::filesystem::path, std::optional<Value>> cache_;
+    // By the file's path as text: comparing paths part by part costs more than the
+    // lookups they serve.
+    mutable std::unordered_map<std::string, std::optional<Value>> cache_;
 };
 
 }  // namespace lbar
