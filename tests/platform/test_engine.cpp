@@ -315,6 +315,30 @@ TEST_F(EngineTest, ContentValidationNamesFileAndProblem) {
     EXPECT_NE(problems[2].find("unknown component type \"Nope\""), std::string::npos);
 }
 
+TEST_F(EngineTest, ContentProblemsNameTheObjectsDownToTheOneAtFault) {
+    content.scene("Nested", R"({"objects": [
+      {"name": "Canvas", "children": [{"name": "Panel", "active": 1, "children": [
+        {"components": [{"type": "Probe", "fields": {"zzz": 1}}]},
+        {"name": "Save", "position": [1, 2],
+         "components": [{"fields": {}}, {"type": "Nope"}, {"type": "Probe", "fields": 3}]}]}]},
+      {"template": 5, "tag": 7}]})");
+    make();
+    const std::string file = (engine().content().root() / "scenes" / "Nested.json").string();
+    const std::string panel = file + ": object \"Canvas\" \"Panel\"";
+    EXPECT_EQ(engine().content().validate(engine().types()),
+              (std::vector<std::string>{
+                  panel + ": \"active\" must be true or false",
+                  panel + ": \"name\" (text) is missing",
+                  panel + " component 0 (Probe): unknown field \"zzz\"",
+                  panel + " \"Save\": \"position\" must be [x, y, z]",
+                  panel + " \"Save\" component 0: \"type\" (text) is missing",
+                  panel + " \"Save\" component 1: unknown component type \"Nope\"",
+                  panel + " \"Save\" component 2: \"fields\" must be an object",
+                  file + ": object: \"template\" must be a text",
+                  file + ": object: \"tag\" must be a text",
+              }));
+}
+
 TEST_F(EngineTest, FindByTagTypeAndPath) {
     content.scene("S", R"({"objects": [
       {"name": "Canvas", "children": [{"name": "Panel", "tag": "UI", "children": [{"name": "Save"}]}]},
