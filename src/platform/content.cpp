@@ -1,7 +1,11 @@
 #include "platform/content.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <fstream>
+#include <functional>
+#include <latch>
 #include <map>
 #include <set>
 #include <sstream>
@@ -66,11 +70,16 @@ void check_vector(const Value& obj, const char* key, const Place& here, std::vec
     if (!ok) problems.push_back(here.text() + ": \"" + key + "\" must be [x, y, z]");
 }
 
-void check_object(const Value& obj, const TypeRegistry& types, const Content& content, const Place& where,
+// Whether a template is there; none when that cannot be told without reading more.
+using TemplateCheck = std::function<std::optional<bool>(std::string_view)>;
+
+// False when a template could not be told about: the object is then to be checked again
+// where it can be, and what was found so far is to be dropped.
+bool check_object(const Value& obj, const TypeRegistry& types, const TemplateCheck& has_template, const Place& where,
                   std::vector<std::string>& problems) {
     if (!obj.is_object()) {
         problems.push_back(where.text() + ": an object must be a JSON object");
-        return;
+        return true;
     }
     const Value* name = obj.find("name");
     const Value* tmpl = obj.find("template");
@@ -79,7 +88,9 @@ void check_object(const Value& obj, const TypeRegistry& types, const Content& co
     if (tmpl) {
         if (!tmpl->is_string())
             problems.push_back(where.text() + ": \"template\" must be a text");
-        else if (!content.template_object(tmpl->as_string()))
+        else if (const auto known = has_template(tmpl->as_string()); !known)
+            return false;
+        else if (!*known)
             problems.push_back(where.text() + ": no template \"" + tmpl->as_string() + "\"");
     }
     const Place here{nullptr, &where, name && name->is_string() ? &name->as_string() : nullptr};
@@ -123,9 +134,29 @@ void check_object(const Value& obj, const TypeRegistry& types, const Content& co
         if (!children->is_array()) {
             problems.push_back(here.text() + ": \"children\" must be a list");
         } else {
-            for (const auto& ch : children->as_array()) check_object(ch, types, content, here, problems);
+            for (const auto& ch : children->as_array())
+                if (!check_object(ch, types, has_template, here, problems)) return false;
         }
     }
+    return true;
+}
+
+// A scene's or a template's description, false as check_object.
+bool check_description(const Value& v, bool is_scene, const std::string& file, const TypeRegistry& types,
+                       const TemplateCheck& has_template, std::vector<std::string>& problems) {
+    if (!is_scene) {
+        const std::string start = file + ": template";
+        return check_object(v, types, has_template, Place{&start}, problems);
+    }
+    const Value* objects = v.is_object() ? v.find("objects") : nullptr;
+    if (!objects || !objects->is_array()) {
+        problems.push_back(file + ": a scene is a JSON object with an \"objects\" list");
+        return true;
+    }
+    const std::string start = file + ": object";
+    for (const auto& o : objects->as_array())
+        if (!check_object(o, types, has_template, Place{&start}, problems)) return false;
+    return true;
 }
 
 // The templates an object's description places: its own and its children's.
@@ -208,31 +239,55 @@ const Value* Content::load_cached(const fs::path& file) const {
     }
 }
 
-void Content::preload(const std::vector<fs::path>& files) const {
-    std::vector<const fs::path*> todo;
-    for (const auto& f : files)
-        if (!cache_.count(f.native())) todo.push_back(&f);
-    std::vector<std::optional<Value>> parsed(todo.size());
-    auto parse = [&](std::size_t first, std::size_t step) {
-        for (std::size_t i = first; i < todo.size(); i += step) {
-            try {
-                if (auto text = read_text(*todo[i])) parsed[i] = parse_json(*text);
-            } catch (const JsonError&) {
-                // load_cached reports it with its place.
-            }
-        }
-    };
-    const std::size_t threads =
-        std::min<std::size_t>({todo.size(), 8, std::max(1u, std::thread::hardware_concurrency())});
-    if (threads <= 1) {
-        parse(0, 1);
-    } else {
-        std::vector<std::jthread> pool;
-        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(parse, t, threads);
-        parse(0, threads);
+void Content::preload(const std::vector<fs::path>& files, const Then& then) const {
+    std::vector<std::size_t> todo;  // the files not cached yet, by their place in `files`
+    std::unordered_map<std::string, std::size_t> slot_of;  // their place in `parsed`
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (cache_.count(files[i].native()) || slot_of.count(files[i].native())) continue;
+        slot_of.emplace(files[i].native(), todo.size());
+        todo.push_back(i);
     }
-    for (std::size_t i = 0; i < todo.size(); ++i)
-        if (parsed[i]) cache_[todo[i]->native()] = std::move(parsed[i]);
+    std::vector<std::optional<Value>> parsed(todo.size());
+    const Lookup lookup = [&](const fs::path& file) -> const std::optional<Value>* {
+        if (const auto it = slot_of.find(file.native()); it != slot_of.end())
+            return parsed[it->second] ? &parsed[it->second] : nullptr;
+        const auto it = cache_.find(file.native());
+        return it == cache_.end() ? nullptr : &it->second;
+    };
+    const std::size_t work = then ? files.size() : todo.size();
+    const std::size_t threads = std::min<std::size_t>({work, 8, std::max(1u, std::thread::hardware_concurrency())});
+    if (threads == 0) return;
+    // Each thread takes the next file left, so that one large file does not hold up
+    // the files dealt to the same thread.
+    std::atomic<std::size_t> next_parse{0};
+    std::atomic<std::size_t> next_look{0};
+    std::latch all_parsed(static_cast<std::ptrdiff_t>(threads));
+    auto work_through = [&] {
+        std::exception_ptr failure;  // kept until every thread is past the latch
+        try {
+            for (std::size_t k; (k = next_parse++) < todo.size();) {
+                try {
+                    if (auto text = read_text(files[todo[k]])) parsed[k] = parse_json(*text);
+                } catch (const JsonError&) {
+                    // load_cached reports it with its place.
+                }
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (then) all_parsed.arrive_and_wait();
+        if (failure) std::rethrow_exception(failure);
+        if (!then) return;
+        for (std::size_t i; (i = next_look++) < files.size();)
+            if (const auto* slot = lookup(files[i]); slot && *slot) then(i, **slot, lookup);
+    };
+    {
+        std::vector<std::jthread> pool;
+        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work_through);
+        work_through();
+    }
+    for (std::size_t k = 0; k < todo.size(); ++k)
+        if (parsed[k]) cache_[files[todo[k]].native()] = std::move(parsed[k]);
 }
 
 const Value* Content::scene(std::string_view name) const {
@@ -277,6 +332,9 @@ std::vector<std::string> Content::scene_names() const {
 
 std::vector<std::string> Content::validate(const TypeRegistry& types) const {
     std::vector<std::string> problems;
+    const TemplateCheck read_template = [&](std::string_view path) -> std::optional<bool> {
+        return template_object(path) != nullptr;
+    };
     auto check_file = [&](const fs::path& file, bool is_scene) {
         const Value* v = nullptr;
         try {
@@ -285,20 +343,7 @@ std::vector<std::string> Content::validate(const TypeRegistry& types) const {
             problems.push_back(e.what());
             return;
         }
-        if (!v) return;
-        const std::string where = file.string();
-        if (!is_scene) {
-            const std::string start = where + ": template";
-            check_object(*v, types, *this, Place{&start}, problems);
-            return;
-        }
-        const Value* objects = v->is_object() ? v->find("objects") : nullptr;
-        if (!objects || !objects->is_array()) {
-            problems.push_back(where + ": a scene is a JSON object with an \"objects\" list");
-            return;
-        }
-        const std::string start = where + ": object";
-        for (const auto& o : objects->as_array()) check_object(o, types, *this, Place{&start}, problems);
+        if (v) check_description(*v, is_scene, file.string(), types, read_template, problems);
     };
     std::error_code ec;
     std::vector<fs::path> scenes;
@@ -310,14 +355,31 @@ std::vector<std::string> Content::validate(const TypeRegistry& types) const {
             if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
         std::sort(files.begin(), files.end());
     }
-    // Parsing is most of a check; the files are read side by side, checked in order.
+    // Parsing and checking are most of the time: the files are parsed and then checked
+    // side by side, with the templates as parsed, and their problems told in order. A
+    // file whose check needs a template that was not among them is checked here again,
+    // as it would be alone.
     std::vector<fs::path> all = scenes;
     all.insert(all.end(), files.begin(), files.end());
-    preload(all);
-    for (const auto& f : scenes) check_file(f, true);
+    std::vector<std::optional<std::vector<std::string>>> found(all.size());
+    preload(all, [&](std::size_t i, const Value& v, const Lookup& parsed) {
+        const TemplateCheck has_template = [&](std::string_view path) -> std::optional<bool> {
+            if (!is_safe_relative(path)) return false;
+            const auto* slot = parsed(root_ / "templates" / (std::string(path) + ".json"));
+            if (!slot) return std::nullopt;
+            return slot->has_value();
+        };
+        std::vector<std::string> own;
+        if (check_description(v, i < scenes.size(), all[i].string(), types, has_template, own)) found[i] = std::move(own);
+    });
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!found[i]) {
+            check_file(all[i], i < scenes.size());
+            continue;
+        }
+        for (auto& p : *found[i]) problems.push_back(std::move(p));
+    }
     if (fs::is_directory(tdir, ec)) {
-        for (const auto& f : files) check_file(f, false);
-
         // A template that includes itself, directly or through others, cannot be built.
         std::map<std::string, std::vector<std::string>> includes;
         std::map<std::string, fs::path> file_of;

@@ -2,6 +2,7 @@
 // The content folder: scenes (scenes/<Name>.json), templates (templates/<path>.json)
 // and resources (resources/<path>, found with or without their file extension).
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -41,9 +42,15 @@ public:
 
 private:
     const Value* load_cached(const std::filesystem::path& file) const;
+    // What a preload has of a file: its description, or none when it is known to be
+    // unreadable; null when it has not read it.
+    using Lookup = std::function<const std::optional<Value>*(const std::filesystem::path&)>;
+    using Then = std::function<void(std::size_t, const Value&, const Lookup&)>;
     // Reads and parses the files not cached yet, several at once; a file that cannot
-    // be read or parsed is left for load_cached to report.
-    void preload(const std::vector<std::filesystem::path>& files) const;
+    // be read or parsed is left for load_cached to report. Then, on the same threads
+    // and before any of them is cached, `then` is given each file's place in `files`
+    // and description; there the cache is read only through the Lookup it is given.
+    void preload(const std::vector<std::filesystem::path>& files, const Then& then = {}) const;
     std::filesystem::path root_;
     // By the file's path as text: comparing paths part by part costs more than the
     // lookups they serve.

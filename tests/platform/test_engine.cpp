@@ -471,6 +471,43 @@ TEST(TemplateCycles, TheContentCheckNamesEveryTemplateOfACycleOnce) {
         << problems[1];
 }
 
+// Files are checked side by side; what they find is still told file by file, in the
+// order of the files, whether a template is found among the files parsed together or
+// has to be looked for again.
+TEST(ContentCheck, ProblemsComeInFileOrderWhereverTheirTemplatesAreLookedFor) {
+    TestContent content;
+    content.scene("A", R"({"objects": [{"template": "Gone"}, {"name": "X", "components": [{"type": "Nope"}]}]})");
+    content.scene("B", R"({"objects": [{"template": "ui/Card"}, {"name": "Y", "active": 2}]})");
+    content.scene("C", R"({"objects": [{"template": "../outside"}, {"template": "ui/Card"}]})");
+    content.file("templates/ui/Card.json", R"({"name": "Card", "components": [{"type": "Camera", "fields": {"zzz": 1}}]})");
+    content.file("templates/User.json", R"({"name": "U", "children": [{"template": "Gone2"}]})");
+    testing::EngineFixture f(content.dir.path());
+    const auto file = [&](const char* name) { return (f.engine->content().root() / name).string(); };
+    const std::vector<std::string> expected = {
+        file("scenes/A.json") + ": object: no template \"Gone\"",
+        file("scenes/A.json") + ": object \"X\" component 0: unknown component type \"Nope\"",
+        file("scenes/B.json") + ": object \"Y\": \"active\" must be true or false",
+        file("scenes/C.json") + ": object: no template \"../outside\"",
+        file("templates/User.json") + ": template \"U\": no template \"Gone2\"",
+        file("templates/ui/Card.json") + ": template \"Card\" component 0 (Camera): unknown field \"zzz\"",
+    };
+    EXPECT_EQ(f.engine->content().validate(f.engine->types()), expected);
+    EXPECT_EQ(f.engine->content().validate(f.engine->types()), expected) << "again, with every file cached";
+}
+
+TEST(ContentCheck, ATemplateThatDoesNotParseStopsTheCheckOfASceneThatPlacesIt) {
+    TestContent content;
+    content.scene("S", R"({"objects": [{"name": "Fine"}, {"template": "Broken"}]})");
+    content.file("templates/Broken.json", "{\"name\":\n}");
+    testing::EngineFixture f(content.dir.path());
+    try {
+        f.engine->content().validate(f.engine->types());
+        ADD_FAILURE() << "the check went on past a template it cannot read";
+    } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("Broken.json:2:1:"), std::string::npos) << e.what();
+    }
+}
+
 TEST(TemplateCycles, BuildingACycleThatSlipsThroughLogsAnErrorInsteadOfRecursing) {
     TestContent content;
     content.scene("S", R"({"objects": [{"name": "Before"}, {"template": "A"}, {"name": "After"}]})");
