@@ -375,6 +375,8 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     } catch (const ContentError& e) {
         throw ScenarioError(e.what());
     }
+    // The check below reads every file: they are parsed while the phone is set up.
+    content->start_preload();
 
     Log log;
     HostBridge host;

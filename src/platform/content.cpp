@@ -37,6 +37,23 @@ std::optional<std::string> read_text(const fs::path& file) {
     return ss.str();
 }
 
+// A file name ending in ".json" with something before it, as path's extension() finds it.
+bool is_json_file(std::string_view file) {
+    const std::size_t slash = file.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? file : file.substr(slash + 1);
+    return name.size() > 5 && name.substr(name.size() - 5) == ".json";
+}
+
+// The order of path's own comparison, part by part, for paths in one folder tree as
+// directory iteration writes them: that of their text with the separator below every
+// other character. Comparing the texts so costs far less than comparing the paths.
+bool path_text_less(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto rank = [](char c) { return c == '/' ? 0 : 1 + static_cast<int>(static_cast<unsigned char>(c)); };
+        return rank(x) < rank(y);
+    });
+}
+
 // Resource and template paths come from content and module code: keep them inside
 // their folder.
 bool is_safe_relative(std::string_view p) {
@@ -220,7 +237,16 @@ Content::Content(fs::path root) : root_(std::move(root)) {
         throw ContentError("content folder " + root_.string() + " has no scenes folder");
 }
 
+Content::~Content() {
+    try {
+        finish_running_preload();
+    } catch (...) {
+        // Only running out of memory gets here; what was parsed is let go.
+    }
+}
+
 const Value* Content::load_cached(const fs::path& file) const {
+    finish_running_preload();
     auto it = cache_.find(file.native());
     if (it != cache_.end()) return it->second ? &*it->second : nullptr;
     auto text = read_text(file);
@@ -239,55 +265,124 @@ const Value* Content::load_cached(const fs::path& file) const {
     }
 }
 
-void Content::preload(const std::vector<fs::path>& files, const Then& then) const {
-    std::vector<std::size_t> todo;  // the files not cached yet, by their place in `files`
-    std::unordered_map<std::string, std::size_t> slot_of;  // their place in `parsed`
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (cache_.count(files[i].native()) || slot_of.count(files[i].native())) continue;
-        slot_of.emplace(files[i].native(), todo.size());
-        todo.push_back(i);
+// Files parsed side by side. Each thread takes the next file left, so that one large
+// file does not hold up those dealt to the same thread; once every file is parsed,
+// each takes the next file to hand to `then`.
+struct Content::Preload {
+    std::vector<fs::path> files;
+    std::size_t scene_count = 0;  // the scenes, first among the files
+    std::vector<std::size_t> todo;  // the files not cached when it began, by their place in files
+    std::unordered_map<std::string, std::size_t> slot_of;  // their place in parsed
+    std::vector<std::optional<Value>> parsed;
+    Lookup lookup;
+    std::atomic<std::size_t> next_parse{0};
+    std::atomic<std::size_t> next_look{0};
+    // Set by the thread that finishes the preload before it reaches the latch, which
+    // the others pass only after it.
+    const Then* then = nullptr;
+    std::optional<std::latch> all_parsed;
+    std::vector<std::jthread> pool;
+
+    void parse_some() {
+        for (std::size_t k; (k = next_parse++) < todo.size();) {
+            try {
+                if (auto text = read_text(files[todo[k]])) parsed[k] = parse_json(*text);
+            } catch (const JsonError&) {
+                // load_cached reports it with its place.
+            }
+        }
     }
-    std::vector<std::optional<Value>> parsed(todo.size());
-    const Lookup lookup = [&](const fs::path& file) -> const std::optional<Value>* {
-        if (const auto it = slot_of.find(file.native()); it != slot_of.end())
-            return parsed[it->second] ? &parsed[it->second] : nullptr;
+    void look_some() {
+        if (!then) return;
+        for (std::size_t i; (i = next_look++) < files.size();)
+            if (const auto* slot = lookup(files[i]); slot && *slot) (*then)(i, **slot, lookup);
+    }
+};
+
+std::unique_ptr<Content::Preload> Content::begin_preload(std::vector<fs::path> files) const {
+    auto p = std::make_unique<Preload>();
+    Preload& pre = *p;
+    pre.files = std::move(files);
+    for (std::size_t i = 0; i < pre.files.size(); ++i) {
+        const std::string& key = pre.files[i].native();
+        if (cache_.count(key) || pre.slot_of.count(key)) continue;
+        pre.slot_of.emplace(key, pre.todo.size());
+        pre.todo.push_back(i);
+    }
+    pre.parsed.resize(pre.todo.size());
+    pre.lookup = [this, &pre](const fs::path& file) -> const std::optional<Value>* {
+        if (const auto it = pre.slot_of.find(file.native()); it != pre.slot_of.end())
+            return pre.parsed[it->second] ? &pre.parsed[it->second] : nullptr;
         const auto it = cache_.find(file.native());
         return it == cache_.end() ? nullptr : &it->second;
     };
-    const std::size_t work = then ? files.size() : todo.size();
-    const std::size_t threads = std::min<std::size_t>({work, 8, std::max(1u, std::thread::hardware_concurrency())});
-    if (threads == 0) return;
-    // Each thread takes the next file left, so that one large file does not hold up
-    // the files dealt to the same thread.
-    std::atomic<std::size_t> next_parse{0};
-    std::atomic<std::size_t> next_look{0};
-    std::latch all_parsed(static_cast<std::ptrdiff_t>(threads));
-    auto work_through = [&] {
-        std::exception_ptr failure;  // kept until every thread is past the latch
-        try {
-            for (std::size_t k; (k = next_parse++) < todo.size();) {
-                try {
-                    if (auto text = read_text(files[todo[k]])) parsed[k] = parse_json(*text);
-                } catch (const JsonError&) {
-                    // load_cached reports it with its place.
-                }
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (then) all_parsed.arrive_and_wait();
-        if (failure) std::rethrow_exception(failure);
-        if (!then) return;
-        for (std::size_t i; (i = next_look++) < files.size();)
-            if (const auto* slot = lookup(files[i]); slot && *slot) then(i, **slot, lookup);
-    };
-    {
-        std::vector<std::jthread> pool;
-        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work_through);
-        work_through();
+    // Counting the thread that finishes it.
+    const std::size_t threads =
+        std::max<std::size_t>(1, std::min<std::size_t>({pre.files.size(), 8, std::thread::hardware_concurrency()}));
+    pre.all_parsed.emplace(static_cast<std::ptrdiff_t>(threads));
+    for (std::size_t t = 1; t < threads; ++t)
+        pre.pool.emplace_back([&pre] {
+            pre.parse_some();
+            pre.all_parsed->arrive_and_wait();
+            pre.look_some();
+        });
+    return p;
+}
+
+void Content::finish_preload(Preload& p, const Then* then) const {
+    std::exception_ptr failure;  // kept until every thread is done with p
+    try {
+        p.parse_some();
+    } catch (...) {
+        failure = std::current_exception();
     }
-    for (std::size_t k = 0; k < todo.size(); ++k)
-        if (parsed[k]) cache_[files[todo[k]].native()] = std::move(parsed[k]);
+    p.then = failure ? nullptr : then;
+    p.all_parsed->arrive_and_wait();
+    try {
+        p.look_some();
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+    p.pool.clear();
+    for (std::size_t k = 0; k < p.todo.size(); ++k)
+        if (p.parsed[k]) cache_[p.files[p.todo[k]].native()] = std::move(p.parsed[k]);
+    if (failure) std::rethrow_exception(failure);
+}
+
+void Content::finish_running_preload() const {
+    if (!running_) return;
+    const auto p = std::move(running_);
+    finish_preload(*p, nullptr);
+}
+
+void Content::preload(const std::vector<fs::path>& files, const Then& then) const {
+    finish_running_preload();
+    const auto p = begin_preload(files);
+    finish_preload(*p, then ? &then : nullptr);
+}
+
+void Content::start_preload() const {
+    finish_running_preload();
+    std::size_t scene_count = 0;
+    running_ = begin_preload(checked_files(scene_count));
+    running_->scene_count = scene_count;
+}
+
+std::vector<fs::path> Content::checked_files(std::size_t& scene_count) const {
+    std::vector<fs::path> files;
+    const fs::path sdir = root_ / "scenes";
+    for (const auto& name : scene_names()) files.push_back(sdir / (name + ".json"));
+    scene_count = files.size();
+    const fs::path tdir = root_ / "templates";
+    std::error_code ec;
+    if (fs::is_directory(tdir, ec)) {
+        std::vector<std::string> templates;
+        for (const auto& e : fs::recursive_directory_iterator(tdir, ec))
+            if (e.is_regular_file() && is_json_file(e.path().native())) templates.push_back(e.path().native());
+        std::sort(templates.begin(), templates.end(), path_text_less);
+        for (auto& t : templates) files.emplace_back(std::move(t));
+    }
+    return files;
 }
 
 const Value* Content::scene(std::string_view name) const {
@@ -324,8 +419,12 @@ std::optional<std::string> Content::text_resource(std::string_view path) const {
 std::vector<std::string> Content::scene_names() const {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(root_ / "scenes", ec))
-        if (e.is_regular_file() && e.path().extension() == ".json") names.push_back(e.path().stem().string());
+    for (const auto& e : fs::directory_iterator(root_ / "scenes", ec)) {
+        const std::string& file = e.path().native();
+        if (!e.is_regular_file() || !is_json_file(file)) continue;
+        const std::size_t from = file.find_last_of('/') + 1;  // npos + 1 is 0
+        names.push_back(file.substr(from, file.size() - from - 5));
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -345,24 +444,19 @@ std::vector<std::string> Content::validate(const TypeRegistry& types) const {
         }
         if (v) check_description(*v, is_scene, file.string(), types, read_template, problems);
     };
-    std::error_code ec;
-    std::vector<fs::path> scenes;
-    for (const auto& name : scene_names()) scenes.push_back(root_ / "scenes" / (name + ".json"));
+    // A check after start_preload reads the files found when the preload began.
+    const std::unique_ptr<Preload> started = std::move(running_);
+    std::size_t scene_count = started ? started->scene_count : 0;
+    const std::vector<fs::path> all = started ? started->files : checked_files(scene_count);
+    const std::vector<fs::path> files(all.begin() + static_cast<std::ptrdiff_t>(scene_count), all.end());
     const fs::path tdir = root_ / "templates";
-    std::vector<fs::path> files;
-    if (fs::is_directory(tdir, ec)) {
-        for (const auto& e : fs::recursive_directory_iterator(tdir, ec))
-            if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
-        std::sort(files.begin(), files.end());
-    }
+    std::error_code ec;
     // Parsing and checking are most of the time: the files are parsed and then checked
     // side by side, with the templates as parsed, and their problems told in order. A
     // file whose check needs a template that was not among them is checked here again,
     // as it would be alone.
-    std::vector<fs::path> all = scenes;
-    all.insert(all.end(), files.begin(), files.end());
     std::vector<std::optional<std::vector<std::string>>> found(all.size());
-    preload(all, [&](std::size_t i, const Value& v, const Lookup& parsed) {
+    const Then then = [&](std::size_t i, const Value& v, const Lookup& parsed) {
         const TemplateCheck has_template = [&](std::string_view path) -> std::optional<bool> {
             if (!is_safe_relative(path)) return false;
             const auto* slot = parsed(root_ / "templates" / (std::string(path) + ".json"));
@@ -370,11 +464,15 @@ std::vector<std::string> Content::validate(const TypeRegistry& types) const {
             return slot->has_value();
         };
         std::vector<std::string> own;
-        if (check_description(v, i < scenes.size(), all[i].string(), types, has_template, own)) found[i] = std::move(own);
-    });
+        if (check_description(v, i < scene_count, all[i].string(), types, has_template, own)) found[i] = std::move(own);
+    };
+    if (started)
+        finish_preload(*started, &then);
+    else
+        preload(all, then);
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (!found[i]) {
-            check_file(all[i], i < scenes.size());
+            check_file(all[i], i < scene_count);
             continue;
         }
         for (auto& p : *found[i]) problems.push_back(std::move(p));

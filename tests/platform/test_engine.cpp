@@ -481,6 +481,8 @@ TEST(ContentCheck, ProblemsComeInFileOrderWhereverTheirTemplatesAreLookedFor) {
     content.scene("C", R"({"objects": [{"template": "../outside"}, {"template": "ui/Card"}]})");
     content.file("templates/ui/Card.json", R"({"name": "Card", "components": [{"type": "Camera", "fields": {"zzz": 1}}]})");
     content.file("templates/User.json", R"({"name": "U", "children": [{"template": "Gone2"}]})");
+    // After the folder "ui" in the order of paths, though '-' comes before '/'.
+    content.file("templates/ui-old.json", R"({"name": "Old", "tag": 1})");
     testing::EngineFixture f(content.dir.path());
     const auto file = [&](const char* name) { return (f.engine->content().root() / name).string(); };
     const std::vector<std::string> expected = {
@@ -490,9 +492,23 @@ TEST(ContentCheck, ProblemsComeInFileOrderWhereverTheirTemplatesAreLookedFor) {
         file("scenes/C.json") + ": object: no template \"../outside\"",
         file("templates/User.json") + ": template \"U\": no template \"Gone2\"",
         file("templates/ui/Card.json") + ": template \"Card\" component 0 (Camera): unknown field \"zzz\"",
+        file("templates/ui-old.json") + ": template \"Old\": \"tag\" must be a text",
     };
     EXPECT_EQ(f.engine->content().validate(f.engine->types()), expected);
     EXPECT_EQ(f.engine->content().validate(f.engine->types()), expected) << "again, with every file cached";
+
+    // Parsed ahead, while the caller does other things; a lookup in between takes the
+    // parsed files first; a preload nobody took ends with its content.
+    const Content ahead(content.dir.path());
+    ahead.start_preload();
+    EXPECT_EQ(ahead.validate(f.engine->types()), expected) << "preloaded";
+    const Content looked_up(content.dir.path());
+    looked_up.start_preload();
+    ASSERT_NE(looked_up.scene("B"), nullptr);
+    EXPECT_EQ(looked_up.template_object("Gone"), nullptr);
+    EXPECT_EQ(looked_up.validate(f.engine->types()), expected) << "preloaded, then looked into";
+    const Content left(content.dir.path());
+    left.start_preload();
 }
 
 TEST(ContentCheck, ATemplateThatDoesNotParseStopsTheCheckOfASceneThatPlacesIt) {
