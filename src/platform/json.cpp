@@ -170,7 +170,14 @@ std::size_t offset_of_depth(std::string_view text, int depth) {
 void write_escaped(std::string& out, std::string_view s) {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
-    for (const char c : s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        // Plain text is copied in runs, not a character at a time.
+        std::size_t end = i;
+        while (end < s.size() && static_cast<unsigned char>(s[end]) >= 0x20 && s[end] != '"' && s[end] != '\\') ++end;
+        out.append(s.data() + i, end - i);
+        if (end == s.size()) break;
+        i = end;
+        const char c = s[i];
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -179,15 +186,11 @@ void write_escaped(std::string& out, std::string_view s) {
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
-            default: {
+            default: {  // the other control characters; UTF-8 sequences went with the runs
                 const auto byte = static_cast<unsigned char>(c);
-                if (byte < 0x20) {
-                    out += "\\u00";
-                    out += hex[byte >> 4];
-                    out += hex[byte & 0x0F];
-                } else {
-                    out += c;  // UTF-8 sequences pass through unchanged
-                }
+                out += "\\u00";
+                out += hex[byte >> 4];
+                out += hex[byte & 0x0F];
             }
         }
     }
@@ -210,7 +213,12 @@ public:
         switch (v.kind()) {
             case Value::Kind::Null: out_ += "null"; break;
             case Value::Kind::Bool: out_ += v.as_bool() ? "true" : "false"; break;
-            case Value::Kind::Int: out_ += std::to_string(v.as_int()); break;
+            case Value::Kind::Int: {
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof digits, v.as_int()).ptr;
+                out_.append(digits, end);
+                break;
+            }
             case Value::Kind::Float: write_floating(out_, static_cast<float>(v.as_double())); break;
             case Value::Kind::Double: write_floating(out_, v.as_double()); break;
             case Value::Kind::String: write_escaped(out_, v.as_string()); break;
