@@ -337,9 +337,8 @@ private:
             case '{': return object(out, depth + 1);
             case '[': return array(out, depth + 1);
             case '"': {
-                std::string s;
-                if (!string(s)) return false;
-                out = Value(std::move(s));
+                if (!string(text_)) return false;
+                out = Value(std::string(text_));  // at its size, not at the capacity it grew to
                 return true;
             }
             case 't': out = Value(true); return literal("true");
@@ -363,8 +362,8 @@ private:
         Value large;  // the object once it has many members
         for (;;) {
             skip_space();
-            std::string key;
-            if (p_ == end_ || *p_ != '"' || !string(key)) return false;
+            if (p_ == end_ || *p_ != '"' || !string(text_)) return false;
+            std::string key(text_);
             skip_space();
             if (p_ == end_ || *p_ != ':') return false;
             ++p_;
@@ -455,7 +454,9 @@ private:
         p_ += n + 1;
         return true;
     }
+    // Into s, cleared first.
     bool string(std::string& s) {
+        s.clear();
         ++p_;
         for (;;) {
             const char* run = p_;
@@ -560,6 +561,7 @@ private:
     const char* end_;
     std::vector<Value::Member> members_;
     std::vector<Value> items_;
+    std::string text_;  // the string being read
 };
 
 }  // namespace
