@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <fstream>
 #include <functional>
-#include <latch>
 #include <map>
+#include <mutex>
 #include <set>
+#include <system_error>
 #include <sstream>
 #include <thread>
 
@@ -237,14 +239,6 @@ Content::Content(fs::path root) : root_(std::move(root)) {
         throw ContentError("content folder " + root_.string() + " has no scenes folder");
 }
 
-Content::~Content() {
-    try {
-        finish_running_preload();
-    } catch (...) {
-        // Only running out of memory gets here; what was parsed is let go.
-    }
-}
-
 const Value* Content::load_cached(const fs::path& file) const {
     finish_running_preload();
     auto it = cache_.find(file.native());
@@ -266,25 +260,85 @@ const Value* Content::load_cached(const fs::path& file) const {
 }
 
 // Files parsed side by side. Each thread takes the next file left, so that one large
-// file does not hold up those dealt to the same thread; once every file is parsed,
-// each takes the next file to hand to `then`.
+// file does not hold up those dealt to the same thread; once every file is parsed and
+// the thread that finishes the preload has come, each takes the next file to hand to
+// `then`. The caller starts one helper, which starts the others: starting a thread
+// costs its starter time it would rather spend on its own work. The helpers then wait
+// to free what they parsed when the content goes: memory is freed fastest by the
+// thread that took it.
 struct Content::Preload {
+    enum class Drop { Wait, Free, Leave };
+
     std::vector<fs::path> files;
     std::size_t scene_count = 0;  // the scenes, first among the files
     std::vector<std::size_t> todo;  // the files not cached when it began, by their place in files
     std::unordered_map<std::string, std::size_t> slot_of;  // their place in parsed
     std::vector<std::optional<Value>> parsed;
+    std::vector<std::size_t> parser;  // who parsed each: 0 the finishing thread, then the helpers
+    std::vector<std::optional<Value>*> cached;  // where each went in the cache
     Lookup lookup;
+    std::atomic<std::size_t> next_helper{1};
     std::atomic<std::size_t> next_parse{0};
     std::atomic<std::size_t> next_look{0};
-    // Set by the thread that finishes the preload before it reaches the latch, which
-    // the others pass only after it.
-    const Then* then = nullptr;
-    std::optional<std::latch> all_parsed;
-    std::vector<std::jthread> pool;
 
-    void parse_some() {
+    // What the threads wait for, under the mutex.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t parse_done = 0;  // files parsed or given up
+    std::size_t look_done = 0;
+    const Then* then = nullptr;  // set with `come`
+    bool come = false;  // the finishing thread is here, or the preload is dropped
+    Drop drop = Drop::Wait;
+
+    std::optional<std::jthread> helpers;
+
+    ~Preload() {
+        // Dropped unfinished, or the helpers go without freeing anything.
+        {
+            std::lock_guard lock(mutex);
+            if (!come) then = nullptr;
+            come = true;
+            if (drop == Drop::Wait) drop = Drop::Leave;
+        }
+        changed.notify_all();
+    }
+
+    template <class Change>
+    void tell(Change change) {
+        bool wake;
+        {
+            std::lock_guard lock(mutex);
+            wake = change();
+        }
+        if (wake) changed.notify_all();
+    }
+    template <class Ready>
+    void wait_until(Ready ready) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, ready);
+    }
+    void arrive(const Then* t) {
+        tell([&] {
+            then = t;
+            come = true;
+            return true;
+        });
+    }
+    void release(Drop how) {
+        tell([&] {
+            drop = how;
+            return true;
+        });
+    }
+    void parse_some(std::size_t who) {
         for (std::size_t k; (k = next_parse++) < todo.size();) {
+            struct Counted {
+                Preload& p;
+                ~Counted() {
+                    p.tell([this] { return ++p.parse_done == p.todo.size(); });
+                }
+            } counted{*this};
+            parser[k] = who;
             try {
                 if (auto text = read_text(files[todo[k]])) parsed[k] = parse_json(*text);
             } catch (const JsonError&) {
@@ -292,10 +346,37 @@ struct Content::Preload {
             }
         }
     }
-    void look_some() {
-        if (!then) return;
-        for (std::size_t i; (i = next_look++) < files.size();)
-            if (const auto* slot = lookup(files[i]); slot && *slot) (*then)(i, **slot, lookup);
+    void look_some(const Then* t) {
+        for (std::size_t i; (i = next_look++) < files.size();) {
+            struct Counted {
+                Preload& p;
+                ~Counted() {
+                    p.tell([this] { return ++p.look_done == p.files.size(); });
+                }
+            } counted{*this};
+            if (!t) continue;
+            if (const auto* slot = lookup(files[i]); slot && *slot) (*t)(i, **slot, lookup);
+        }
+    }
+    void free_parsed_by(std::size_t who) {
+        for (std::size_t k = 0; k < todo.size(); ++k)
+            if (parser[k] == who && cached[k]) cached[k]->reset();
+    }
+    void help() {
+        const std::size_t who = next_helper++;
+        parse_some(who);
+        const Then* t = nullptr;
+        wait_until([&] {
+            t = then;
+            return come && parse_done == todo.size();
+        });
+        look_some(t);
+        Drop how = Drop::Wait;
+        wait_until([&] {
+            how = drop;
+            return drop != Drop::Wait;
+        });
+        if (how == Drop::Free) free_parsed_by(who);
     }
 };
 
@@ -310,55 +391,68 @@ std::unique_ptr<Content::Preload> Content::begin_preload(std::vector<fs::path> f
         pre.todo.push_back(i);
     }
     pre.parsed.resize(pre.todo.size());
+    pre.parser.resize(pre.todo.size());
+    pre.cached.resize(pre.todo.size());
     pre.lookup = [this, &pre](const fs::path& file) -> const std::optional<Value>* {
         if (const auto it = pre.slot_of.find(file.native()); it != pre.slot_of.end())
             return pre.parsed[it->second] ? &pre.parsed[it->second] : nullptr;
         const auto it = cache_.find(file.native());
         return it == cache_.end() ? nullptr : &it->second;
     };
-    // Counting the thread that finishes it.
-    const std::size_t threads =
-        std::max<std::size_t>(1, std::min<std::size_t>({pre.files.size(), 8, std::thread::hardware_concurrency()}));
-    pre.all_parsed.emplace(static_cast<std::ptrdiff_t>(threads));
-    for (std::size_t t = 1; t < threads; ++t)
-        pre.pool.emplace_back([&pre] {
-            pre.parse_some();
-            pre.all_parsed->arrive_and_wait();
-            pre.look_some();
-        });
+    // The helpers, besides the thread that finishes the preload.
+    const std::size_t helpers = std::min<std::size_t>({pre.files.size(), 8, std::thread::hardware_concurrency()});
+    try {
+        if (helpers > 1)
+            pre.helpers.emplace([&pre, helpers] {
+                std::vector<std::jthread> others;  // joined before this one ends
+                try {
+                    for (std::size_t t = 2; t < helpers; ++t) others.emplace_back([&pre] { pre.help(); });
+                } catch (const std::system_error&) {
+                    // Fewer threads share the files.
+                }
+                pre.help();
+            });
+    } catch (const std::system_error&) {
+        // The thread that finishes the preload parses them all.
+    }
     return p;
 }
 
-void Content::finish_preload(Preload& p, const Then* then) const {
+void Content::finish_preload(std::unique_ptr<Preload> p, const Then* then) const {
     std::exception_ptr failure;  // kept until every thread is done with p
     try {
-        p.parse_some();
+        p->parse_some(0);
     } catch (...) {
         failure = std::current_exception();
     }
-    p.then = failure ? nullptr : then;
-    p.all_parsed->arrive_and_wait();
+    const Then* look = failure ? nullptr : then;
+    p->arrive(look);
+    p->wait_until([&] { return p->parse_done == p->todo.size(); });
     try {
-        p.look_some();
+        p->look_some(look);
     } catch (...) {
         if (!failure) failure = std::current_exception();
     }
-    p.pool.clear();
-    for (std::size_t k = 0; k < p.todo.size(); ++k)
-        if (p.parsed[k]) cache_[p.files[p.todo[k]].native()] = std::move(p.parsed[k]);
+    p->wait_until([&] { return p->look_done == p->files.size(); });
+    for (std::size_t k = 0; k < p->todo.size(); ++k) {
+        if (!p->parsed[k]) continue;
+        auto& slot = cache_[p->files[p->todo[k]].native()];
+        slot = std::move(p->parsed[k]);
+        p->cached[k] = &slot;
+    }
+    // The helpers of an earlier preload go, leaving what they parsed to the content.
+    parked_.reset();
+    parked_ = std::move(p);
     if (failure) std::rethrow_exception(failure);
 }
 
 void Content::finish_running_preload() const {
-    if (!running_) return;
-    const auto p = std::move(running_);
-    finish_preload(*p, nullptr);
+    if (running_) finish_preload(std::move(running_), nullptr);
 }
 
 void Content::preload(const std::vector<fs::path>& files, const Then& then) const {
     finish_running_preload();
-    const auto p = begin_preload(files);
-    finish_preload(*p, then ? &then : nullptr);
+    finish_preload(begin_preload(files), then ? &then : nullptr);
 }
 
 void Content::start_preload() const {
@@ -366,6 +460,20 @@ void Content::start_preload() const {
     std::size_t scene_count = 0;
     running_ = begin_preload(checked_files(scene_count));
     running_->scene_count = scene_count;
+}
+
+Content::~Content() {
+    try {
+        finish_running_preload();
+    } catch (...) {
+        // Only running out of memory gets here; what was parsed is let go.
+    }
+    if (parked_) {
+        // Every thread frees what it parsed, at once.
+        parked_->release(Preload::Drop::Free);
+        parked_->free_parsed_by(0);
+        parked_.reset();
+    }
 }
 
 std::vector<fs::path> Content::checked_files(std::size_t& scene_count) const {
@@ -445,7 +553,7 @@ std::vector<std::string> Content::validate(const TypeRegistry& types) const {
         if (v) check_description(*v, is_scene, file.string(), types, read_template, problems);
     };
     // A check after start_preload reads the files found when the preload began.
-    const std::unique_ptr<Preload> started = std::move(running_);
+    std::unique_ptr<Preload> started = std::move(running_);
     std::size_t scene_count = started ? started->scene_count : 0;
     const std::vector<fs::path> all = started ? started->files : checked_files(scene_count);
     const std::vector<fs::path> files(all.begin() + static_cast<std::ptrdiff_t>(scene_count), all.end());
@@ -467,7 +575,7 @@ std::vector<std::string> Content::validate(const TypeRegistry& types) const {
         if (check_description(v, i < scene_count, all[i].string(), types, has_template, own)) found[i] = std::move(own);
     };
     if (started)
-        finish_preload(*started, &then);
+        finish_preload(std::move(started), &then);
     else
         preload(all, then);
     for (std::size_t i = 0; i < all.size(); ++i) {

@@ -63,8 +63,9 @@ private:
     struct Preload;
     std::unique_ptr<Preload> begin_preload(std::vector<std::filesystem::path> files) const;
     // Takes part in the work left, waits for the other threads and caches what they
-    // parsed; `then` as for preload, if given.
-    void finish_preload(Preload& p, const Then* then) const;
+    // parsed; `then` as for preload, if given. The preload is kept until the content
+    // goes, or until the next one.
+    void finish_preload(std::unique_ptr<Preload> p, const Then* then) const;
     void finish_running_preload() const;
     // The files the check reads: the scenes, then the templates, each in name order.
     std::vector<std::filesystem::path> checked_files(std::size_t& scene_count) const;
@@ -74,6 +75,7 @@ private:
     // lookups they serve.
     mutable std::unordered_map<std::string, std::optional<Value>> cache_;
     mutable std::unique_ptr<Preload> running_;  // one started and not yet taken
+    mutable std::unique_ptr<Preload> parked_;   // the last one finished
 };
 
 }  // namespace lbar
