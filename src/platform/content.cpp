@@ -399,14 +399,14 @@ std::unique_ptr<Content::Preload> Content::begin_preload(std::vector<fs::path> f
         const auto it = cache_.find(file.native());
         return it == cache_.end() ? nullptr : &it->second;
     };
-    // The helpers, besides the thread that finishes the preload.
-    const std::size_t helpers = std::min<std::size_t>({pre.files.size(), 8, std::thread::hardware_concurrency()});
+    // Threads in all, counting the one that finishes the preload.
+    const std::size_t threads = std::min<std::size_t>({pre.files.size(), 8, std::thread::hardware_concurrency()});
     try {
-        if (helpers > 1)
-            pre.helpers.emplace([&pre, helpers] {
+        if (threads > 1)
+            pre.helpers.emplace([&pre, threads] {
                 std::vector<std::jthread> others;  // joined before this one ends
                 try {
-                    for (std::size_t t = 2; t < helpers; ++t) others.emplace_back([&pre] { pre.help(); });
+                    for (std::size_t t = 2; t < threads; ++t) others.emplace_back([&pre] { pre.help(); });
                 } catch (const std::system_error&) {
                     // Fewer threads share the files.
                 }
