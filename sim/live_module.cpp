@@ -50,7 +50,12 @@ std::vector<CameraDevice> make_cameras(const Scenario& s) {
                                                   : std::array<int, 2>{1280, 720});
         d.width = size[0];
         d.height = size[1];
-        if (!picture) picture = camera_test_pattern(d.width, d.height);
+        if (!picture) {
+            // Made at the camera's size when something first looks at it.
+            d.picture = CameraPicture::test_pattern(d.width, d.height);
+            out.push_back(std::move(d));
+            continue;
+        }
         if (picture->width() != d.width || picture->height() != d.height) {
             // The camera delivers its own size: the picture is scaled to it.
             Texture scaled(d.width, d.height, picture->format());
@@ -85,7 +90,10 @@ void seed_settings(SettingsStore& store, const Scenario& s) {
 
 std::unique_ptr<Content> open_content(const fs::path& dir) {
     try {
-        return std::make_unique<Content>(dir);
+        auto content = std::make_unique<Content>(dir);
+        // The check reads every file: they are parsed while the phone is set up.
+        content->start_preload();
+        return content;
     } catch (const ContentError& e) {
         throw ScenarioError(e.what());
     }

@@ -3,6 +3,10 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "geo/builtin_config.h"
 #include "geo/builtin_site.h"
@@ -192,15 +196,22 @@ LBARGlobalSettings& LBARGlobalSettings::GetInstance() {
 
 LBARGlobalSettings* LBARGlobalSettings::PeekInstance() { return slots().instance.get(); }
 
+// Each table is stored in one commit: a commit per row is most of the start-up's
+// writing, and grows the log that closing the store must sync.
 void LBARGlobalSettings::LoadConfig() {
     SettingsStore& store = require_engine("LoadConfig").settings();
+    std::vector<std::pair<std::string, std::string>> rows;
     for (const BuiltinDefaultRow& row : builtin_default_rows())
-        store.set_text(InitDeafaultParamsKey(row.uid), builtin_default_row_json(row));
+        rows.emplace_back(InitDeafaultParamsKey(row.uid), builtin_default_row_json(row));
+    std::vector<std::pair<std::string_view, std::string_view>> texts(rows.begin(), rows.end());
+    store.set_texts(texts);
 }
 
 void LBARGlobalSettings::LoadSceneObjectMapping() {
     SettingsStore& store = require_engine("LoadSceneObjectMapping").settings();
-    for (const SceneObjectMapping& m : builtin_scene_object_mapping()) store.set_text(m.scene, m.uid);
+    std::vector<std::pair<std::string_view, std::string_view>> texts;
+    for (const SceneObjectMapping& m : builtin_scene_object_mapping()) texts.emplace_back(m.scene, m.uid);
+    store.set_texts(texts);
 }
 
 void LBARGlobalSettings::loadDefaultGameConfig() {

@@ -42,6 +42,21 @@ Texture camera_test_pattern(int width, int height) {
     return t;
 }
 
+CameraPicture CameraPicture::test_pattern(int width, int height) {
+    CameraPicture p;
+    p.pattern_ = std::make_shared<Pattern>();
+    p.pattern_->width = width;
+    p.pattern_->height = height;
+    return p;
+}
+
+std::shared_ptr<const Texture> CameraPicture::get() const {
+    if (!pattern_) return picture_;
+    Pattern& p = *pattern_;
+    std::call_once(p.made, [&p] { p.picture = std::make_shared<const Texture>(camera_test_pattern(p.width, p.height)); });
+    return p.picture;
+}
+
 CameraTexture::CameraTexture(const Engine& engine, std::string device_name, int requested_width,
                              int requested_height, int requested_fps)
     : engine_(&engine),
@@ -84,7 +99,7 @@ bool CameraTexture::video_vertically_mirrored() const { return delivering() && d
 
 std::shared_ptr<const Texture> CameraTexture::picture() const {
     if (!delivering() || !device()->picture) return placeholder_;
-    return device()->picture;
+    return device()->picture.get();
 }
 
 }  // namespace lbar

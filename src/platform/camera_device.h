@@ -2,8 +2,11 @@
 // The device's cameras and their live textures. A camera texture reports a small
 // placeholder size until its first real frame arrives, a few frames after it starts,
 // as phone cameras do.
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/texture.h"
@@ -11,6 +14,31 @@
 namespace lbar {
 
 class Engine;
+
+// What a camera sees: a picture given up front, or a test pattern made the first time
+// it is asked for, since a full-size pattern is megabytes that most runs never show.
+// Copies share the one pattern.
+class CameraPicture {
+public:
+    CameraPicture() = default;
+    CameraPicture(std::nullptr_t) {}
+    CameraPicture(std::shared_ptr<const Texture> picture) : picture_(std::move(picture)) {}
+    static CameraPicture test_pattern(int width, int height);
+
+    explicit operator bool() const { return picture_ || pattern_; }
+    // Null when there is no picture.
+    std::shared_ptr<const Texture> get() const;
+
+private:
+    struct Pattern {
+        int width;
+        int height;
+        std::once_flag made;
+        std::shared_ptr<const Texture> picture;
+    };
+    std::shared_ptr<const Texture> picture_;
+    std::shared_ptr<Pattern> pattern_;
+};
 
 // One camera of the device as the platform lists it.
 struct CameraDevice {
@@ -20,7 +48,7 @@ struct CameraDevice {
     int height = 480;
     int rotation_angle = 0;  // degrees the picture must turn to stand upright
     bool vertically_mirrored = false;
-    std::shared_ptr<const Texture> picture;  // what the camera sees
+    CameraPicture picture;  // what the camera sees
 };
 
 // A test pattern for a camera without a picture: colour bars over a gradient, so

@@ -1,9 +1,13 @@
 #include "platform/json.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -191,6 +195,17 @@ void write_escaped(std::string& out, std::string_view s) {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
     for (std::size_t i = 0; i < s.size(); ++i) {
+        // Plain ASCII text is copied in runs, not a character at a time; other bytes are
+        // checked as UTF-8 one sequence at a time below.
+        std::size_t end = i;
+        while (end < s.size()) {
+            const auto b = static_cast<unsigned char>(s[end]);
+            if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\') break;
+            ++end;
+        }
+        out.append(s.data() + i, end - i);
+        if (end == s.size()) break;
+        i = end;
         const char c = s[i];
         switch (c) {
             case '"': out += "\\\""; break;
@@ -200,7 +215,7 @@ void write_escaped(std::string& out, std::string_view s) {
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
-            default: {
+            default: {  // the other control characters and UTF-8 sequences
                 const auto byte = static_cast<unsigned char>(c);
                 if (byte < 0x20) {
                     out += "\\u00";
@@ -236,7 +251,12 @@ public:
         switch (v.kind()) {
             case Value::Kind::Null: out_ += "null"; break;
             case Value::Kind::Bool: out_ += v.as_bool() ? "true" : "false"; break;
-            case Value::Kind::Int: out_ += std::to_string(v.as_int()); break;
+            case Value::Kind::Int: {
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof digits, v.as_int()).ptr;
+                out_.append(digits, end);
+                break;
+            }
             case Value::Kind::Float: write_floating(out_, static_cast<float>(v.as_double())); break;
             case Value::Kind::Double: write_floating(out_, v.as_double()); break;
             case Value::Kind::String: write_escaped(out_, v.as_string()); break;
@@ -312,8 +332,37 @@ public:
     }
 
 private:
+    // Beyond this many members an object is built by Value::set, which keeps an index
+    // by key, so that repeated keys are found in linear time.
+    static constexpr std::size_t kLargeObject = 16;
+
+    static std::uint64_t load8(const char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
+    static constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    static constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    // Nonzero when some byte of w is zero; exact about whether any is.
+    static std::uint64_t zero_byte(std::uint64_t w) { return (w - kOnes) & ~w & kHighs; }
+
     void skip_space() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+        // Every byte that can start or end a value is above the space.
+        if (p_ != end_ && static_cast<unsigned char>(*p_) > ' ') return;
+        for (;;) {
+            // Indentation comes in long runs of spaces: eight at a time, then straight
+            // to the first byte that is none.
+            while (end_ - p_ >= 8) {
+                const std::uint64_t others = load8(p_) ^ (kOnes * ' ');
+                if (others != 0) {
+                    if constexpr (std::endian::native == std::endian::little) p_ += std::countr_zero(others) / 8;
+                    break;
+                }
+                p_ += 8;
+            }
+            if (p_ == end_ || (*p_ != ' ' && *p_ != '\n' && *p_ != '\r' && *p_ != '\t')) return;
+            ++p_;
+        }
     }
     bool literal(std::string_view word) {
         if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
@@ -326,9 +375,8 @@ private:
             case '{': return object(out, depth + 1);
             case '[': return array(out, depth + 1);
             case '"': {
-                std::string s;
-                if (!string(s)) return false;
-                out = Value(std::move(s));
+                if (!string(text_)) return false;
+                out = Value(std::string(text_));  // at its size, not at the capacity it grew to
                 return true;
             }
             case 't': out = Value(true); return literal("true");
@@ -337,19 +385,23 @@ private:
             default: return number(out);
         }
     }
+    // Members and elements are gathered on stacks shared by every level, then moved
+    // into a container of their exact size: one allocation each, none wasted on growth.
     bool object(Value& out, int depth) {
         if (depth > json_max_depth) return false;
         ++p_;
-        out = Value::object();
         skip_space();
         if (p_ != end_ && *p_ == '}') {
             ++p_;
+            out = Value::object();
             return true;
         }
+        const std::size_t base = members_.size();
+        Value large;  // the object once it has many members
         for (;;) {
             skip_space();
-            std::string key;
-            if (p_ == end_ || *p_ != '"' || !string(key)) return false;
+            if (p_ == end_ || *p_ != '"' || !string(text_)) return false;
+            std::string key(text_);
             skip_space();
             if (p_ == end_ || *p_ != ':') return false;
             ++p_;
@@ -357,36 +409,66 @@ private:
             Value v;
             if (!value(v, depth)) return false;
             // A repeated key keeps its first place and takes the last value.
-            out.set(key, std::move(v));
+            if (large.is_object()) {
+                large.set(key, std::move(v));
+            } else {
+                const auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
+                const auto same = std::find_if(first, members_.end(), [&](const Value::Member& m) { return m.first == key; });
+                if (same != members_.end()) {
+                    same->second = std::move(v);
+                } else if (members_.size() - base < kLargeObject) {
+                    members_.emplace_back(std::move(key), std::move(v));
+                } else {
+                    large = Value::object();
+                    for (auto m = first; m != members_.end(); ++m) large.set(m->first, std::move(m->second));
+                    members_.resize(base);
+                    large.set(key, std::move(v));
+                }
+            }
             skip_space();
             if (p_ == end_) return false;
             if (*p_ == '}') {
                 ++p_;
-                return true;
+                break;
             }
             if (*p_++ != ',') return false;
         }
+        if (large.is_object()) {
+            out = std::move(large);
+            return true;
+        }
+        const auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
+        out = Value(Value::Object(std::make_move_iterator(first), std::make_move_iterator(members_.end())));
+        members_.erase(first, members_.end());
+        return true;
     }
     bool array(Value& out, int depth) {
         if (depth > json_max_depth) return false;
         ++p_;
-        out = Value::array();
         skip_space();
         if (p_ != end_ && *p_ == ']') {
             ++p_;
+            out = Value::array();
             return true;
         }
+        const std::size_t base = items_.size();
         for (;;) {
             skip_space();
-            if (!value(out.as_array().emplace_back(), depth)) return false;
+            Value v;
+            if (!value(v, depth)) return false;
+            items_.push_back(std::move(v));
             skip_space();
             if (p_ == end_) return false;
             if (*p_ == ']') {
                 ++p_;
-                return true;
+                break;
             }
             if (*p_++ != ',') return false;
         }
+        const auto first = items_.begin() + static_cast<std::ptrdiff_t>(base);
+        out = Value(Value::Array(std::make_move_iterator(first), std::make_move_iterator(items_.end())));
+        items_.erase(first, items_.end());
+        return true;
     }
     // Well-formed UTF-8 only (RFC 3629): the library refuses the rest.
     bool utf8(std::string& s) {
@@ -397,10 +479,20 @@ private:
         p_ += n;
         return true;
     }
+    // Into s, cleared first.
     bool string(std::string& s) {
+        s.clear();
         ++p_;
         for (;;) {
             const char* run = p_;
+            // Eight plain bytes at a time: none a quote, a backslash, a control or non-ASCII.
+            while (end_ - p_ >= 8) {
+                const std::uint64_t w = load8(p_);
+                if (zero_byte(w ^ (kOnes * '"')) | zero_byte(w ^ (kOnes * '\\')) | zero_byte(w & (kOnes * 0xE0)) |
+                    (w & kHighs))
+                    break;
+                p_ += 8;
+            }
             while (p_ != end_ && static_cast<unsigned char>(*p_) >= 0x20 && static_cast<unsigned char>(*p_) < 0x80 &&
                    *p_ != '"' && *p_ != '\\')
                 ++p_;
@@ -429,37 +521,58 @@ private:
             if (static_cast<unsigned char>(c) < 0x20 || !utf8(s)) return false;
         }
     }
+    // Numbers of a few digits, as content has them, are made from their digits: a
+    // whole number directly, a decimal one as digits / 10^places, which is correctly
+    // rounded while both are exact doubles (Clinger's fast path). Others go to from_chars.
     bool number(Value& out) {
         const char* start = p_;
+        const bool negative = p_ != end_ && *p_ == '-';
+        if (negative) ++p_;
+        std::uint64_t mantissa = 0;  // wraps when long; then it is not used
+        int count = 0;
         auto digits = [&] {
             const char* d = p_;
-            while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+            for (; p_ != end_ && *p_ >= '0' && *p_ <= '9'; ++p_) mantissa = mantissa * 10 + static_cast<unsigned>(*p_ - '0');
+            count += static_cast<int>(p_ - d);
             return p_ - d;
         };
-        if (p_ != end_ && *p_ == '-') ++p_;
         if (p_ == end_) return false;
         if (*p_ == '0') {
             ++p_;
+            ++count;
         } else if (digits() == 0) {
             return false;
         }
-        bool whole = true;
+        int places = -1;
         if (p_ != end_ && *p_ == '.') {
             ++p_;
-            if (digits() == 0) return false;
-            whole = false;
+            places = static_cast<int>(digits());
+            if (places == 0) return false;
         }
+        bool exponent = false;
         if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
             ++p_;
             if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
             if (digits() == 0) return false;
-            whole = false;
+            exponent = true;
         }
-        if (whole) {
+        if (places < 0 && !exponent) {
+            if (count <= 18) {
+                const auto m = static_cast<std::int64_t>(mantissa);
+                out = Value(static_cast<long long>(negative ? -m : m));
+                return true;
+            }
             std::int64_t i = 0;
             const auto r = std::from_chars(start, p_, i);
             if (r.ec != std::errc() || r.ptr != p_) return false;  // beyond the Int range
             out = Value(static_cast<long long>(i));
+            return true;
+        }
+        if (!exponent && count <= 15) {
+            static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                               1e12, 1e13, 1e14, 1e15};
+            const double d = static_cast<double>(mantissa) / kTens[places];
+            out = Value(negative ? -d : d);
             return true;
         }
         double d = 0;
@@ -471,6 +584,9 @@ private:
 
     const char* p_;
     const char* end_;
+    std::vector<Value::Member> members_;
+    std::vector<Value> items_;
+    std::string text_;  // the string being read
 };
 
 }  // namespace

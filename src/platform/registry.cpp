@@ -108,7 +108,7 @@ CallResult call_operation(Component& c, const OperationInfo& op, const Value& ar
 }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) const {
-    auto it = by_name_.find(std::string(name));
+    auto it = by_name_.find(name);
     return it == by_name_.end() ? nullptr : it->second;
 }
 

@@ -212,7 +212,11 @@ public:
 private:
     void insert(std::unique_ptr<TypeInfo> info);
     std::vector<std::unique_ptr<TypeInfo>> types_;
-    std::unordered_map<std::string, const TypeInfo*> by_name_;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view n) const { return std::hash<std::string_view>{}(n); }
+    };
+    std::unordered_map<std::string, const TypeInfo*, NameHash, std::equal_to<>> by_name_;
     std::unordered_map<std::type_index, const TypeInfo*> by_type_;
 };
 

@@ -389,15 +389,21 @@ SettingsStore::SettingsStore(const std::filesystem::path& db_file) : impl_(std::
         }
         throw SettingsError("settings store " + db_file.string() + ": " + why + "; it was left as it is");
     }
-    impl_->check_shape(true);
-    impl_->check_sound();
+    // A file without the table yet gets it below, once the journal mode is set.
+    const bool has_table = impl_->check_shape(false);
+    if (has_table) impl_->check_sound();
 
     // WAL with synchronous=NORMAL: each set is its own transaction, and its commit is
     // written to the WAL file before sqlite3_step returns, so a crash or kill of the
     // process never loses a set that returned. Only an OS crash or power loss can drop
     // the last few commits (never corrupting the file); FULL would close that too at the
     // price of an fsync per set, which the module's frequent small sets cannot afford.
+    // A new file is made without syncs: until its table is there it holds nothing to
+    // lose, and the syncs of making it and of the switch to WAL would be most of the
+    // time it takes to open.
+    if (!has_table) impl_->exec("PRAGMA synchronous=OFF", "cannot set the sync mode");
     impl_->exec("PRAGMA journal_mode=WAL", "cannot switch to WAL mode");
+    if (!has_table) impl_->exec(kCreateTable, "cannot create the entries table");
     impl_->exec("PRAGMA synchronous=NORMAL", "cannot set the sync mode");
 
     impl_->put = impl_->prepare("INSERT OR REPLACE INTO entries(key, type, value) VALUES(?1, ?2, ?3)");

@@ -1,6 +1,8 @@
 // Camera textures: the placeholder size until the first picture, then the device's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/camera_device.h"
 #include "support/engine_fixture.h"
 
@@ -32,6 +34,24 @@ TEST(CameraTexture, ReportsAPlaceholderUntilItsFirstPictureArrives) {
     nowhere.play();
     f.frames(5);
     EXPECT_EQ(nowhere.width(), CameraTexture::kPlaceholderSize);
+}
+
+TEST(CameraTexture, APatternPictureIsTheTestPatternMadeOnceForEveryCopy) {
+    testing::EngineFixture f;
+    CameraDevice back{"Back Camera", false, 64, 32, 0, false, CameraPicture::test_pattern(64, 32)};
+    f.device.set_camera_devices({back, back});
+    CameraTexture cam(*f.engine, "Back Camera", 64, 32, 30);
+    cam.play();
+    f.frames(CameraTexture::kFramesToFirstPicture);
+    const auto picture = cam.picture();
+    ASSERT_EQ(picture->width(), 64);
+    const Texture expected = camera_test_pattern(64, 32);
+    EXPECT_TRUE(std::equal(picture->pixels().begin(), picture->pixels().end(), expected.pixels().begin(),
+                           expected.pixels().end()));
+    EXPECT_EQ(cam.picture(), picture) << "made once";
+    EXPECT_EQ(f.device.camera_devices()[1].picture.get(), picture) << "copies share it";
+    EXPECT_FALSE(CameraPicture());
+    EXPECT_EQ(CameraPicture().get(), nullptr);
 }
 
 TEST(CameraTexture, TestPatternShowsWhichWayIsUpAndLeft) {

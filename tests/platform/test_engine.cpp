@@ -354,6 +354,30 @@ TEST_F(EngineTest, ContentValidationNamesFileAndProblem) {
     EXPECT_NE(problems[2].find("unknown component type \"Nope\""), std::string::npos);
 }
 
+TEST_F(EngineTest, ContentProblemsNameTheObjectsDownToTheOneAtFault) {
+    content.scene("Nested", R"({"objects": [
+      {"name": "Canvas", "children": [{"name": "Panel", "active": 1, "children": [
+        {"components": [{"type": "Probe", "fields": {"zzz": 1}}]},
+        {"name": "Save", "position": [1, 2],
+         "components": [{"fields": {}}, {"type": "Nope"}, {"type": "Probe", "fields": 3}]}]}]},
+      {"template": 5, "tag": 7}]})");
+    make();
+    const std::string file = (engine().content().root() / "scenes" / "Nested.json").string();
+    const std::string panel = file + ": object \"Canvas\" \"Panel\"";
+    EXPECT_EQ(engine().content().validate(engine().types()),
+              (std::vector<std::string>{
+                  panel + ": \"active\" must be true or false",
+                  panel + ": \"name\" (text) is missing",
+                  panel + " component 0 (Probe): unknown field \"zzz\"",
+                  panel + " \"Save\": \"position\" must be [x, y, z]",
+                  panel + " \"Save\" component 0: \"type\" (text) is missing",
+                  panel + " \"Save\" component 1: unknown component type \"Nope\"",
+                  panel + " \"Save\" component 2: \"fields\" must be an object",
+                  file + ": object: \"template\" must be a text",
+                  file + ": object: \"tag\" must be a text",
+              }));
+}
+
 TEST_F(EngineTest, FindByTagTypeAndPath) {
     content.scene("S", R"({"objects": [
       {"name": "Canvas", "children": [{"name": "Panel", "tag": "UI", "children": [{"name": "Save"}]}]},
@@ -484,6 +508,59 @@ TEST(TemplateCycles, TheContentCheckNamesEveryTemplateOfACycleOnce) {
                                "\"ui/Picture\" -> \"ui/Card\""),
               std::string::npos)
         << problems[1];
+}
+
+// Files are checked side by side; what they find is still told file by file, in the
+// order of the files, whether a template is found among the files parsed together or
+// has to be looked for again.
+TEST(ContentCheck, ProblemsComeInFileOrderWhereverTheirTemplatesAreLookedFor) {
+    TestContent content;
+    content.scene("A", R"({"objects": [{"template": "Gone"}, {"name": "X", "components": [{"type": "Nope"}]}]})");
+    content.scene("B", R"({"objects": [{"template": "ui/Card"}, {"name": "Y", "active": 2}]})");
+    content.scene("C", R"({"objects": [{"template": "../outside"}, {"template": "ui/Card"}]})");
+    content.file("templates/ui/Card.json", R"({"name": "Card", "components": [{"type": "Camera", "fields": {"zzz": 1}}]})");
+    content.file("templates/User.json", R"({"name": "U", "children": [{"template": "Gone2"}]})");
+    // After the folder "ui" in the order of paths, though '-' comes before '/'.
+    content.file("templates/ui-old.json", R"({"name": "Old", "tag": 1})");
+    testing::EngineFixture f(content.dir.path());
+    const auto file = [&](const char* name) { return (f.engine->content().root() / name).string(); };
+    const std::vector<std::string> expected = {
+        file("scenes/A.json") + ": object: no template \"Gone\"",
+        file("scenes/A.json") + ": object \"X\" component 0: unknown component type \"Nope\"",
+        file("scenes/B.json") + ": object \"Y\": \"active\" must be true or false",
+        file("scenes/C.json") + ": object: no template \"../outside\"",
+        file("templates/User.json") + ": template \"U\": no template \"Gone2\"",
+        file("templates/ui/Card.json") + ": template \"Card\" component 0 (Camera): unknown field \"zzz\"",
+        file("templates/ui-old.json") + ": template \"Old\": \"tag\" must be a text",
+    };
+    EXPECT_EQ(f.engine->content().validate(f.engine->types()), expected);
+    EXPECT_EQ(f.engine->content().validate(f.engine->types()), expected) << "again, with every file cached";
+
+    // Parsed ahead, while the caller does other things; a lookup in between takes the
+    // parsed files first; a preload nobody took ends with its content.
+    const Content ahead(content.dir.path());
+    ahead.start_preload();
+    EXPECT_EQ(ahead.validate(f.engine->types()), expected) << "preloaded";
+    const Content looked_up(content.dir.path());
+    looked_up.start_preload();
+    ASSERT_NE(looked_up.scene("B"), nullptr);
+    EXPECT_EQ(looked_up.template_object("Gone"), nullptr);
+    EXPECT_EQ(looked_up.validate(f.engine->types()), expected) << "preloaded, then looked into";
+    const Content left(content.dir.path());
+    left.start_preload();
+}
+
+TEST(ContentCheck, ATemplateThatDoesNotParseStopsTheCheckOfASceneThatPlacesIt) {
+    TestContent content;
+    content.scene("S", R"({"objects": [{"name": "Fine"}, {"template": "Broken"}]})");
+    content.file("templates/Broken.json", "{\"name\":\n}");
+    testing::EngineFixture f(content.dir.path());
+    try {
+        f.engine->content().validate(f.engine->types());
+        ADD_FAILURE() << "the check went on past a template it cannot read";
+    } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("Broken.json:2:1:"), std::string::npos) << e.what();
+    }
 }
 
 TEST(TemplateCycles, BuildingACycleThatSlipsThroughLogsAnErrorInsteadOfRecursing) {

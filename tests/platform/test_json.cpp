@@ -321,8 +321,29 @@ TEST(JsonReaders, TheFastReaderReadsAsTheLibraryDoesOrLeavesTheTextToIt) {
         R"("\u00e9")", R"("\ud83d\ude00")", "\"\xc3\"", "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"", "\"\xc0\xaf\"",
         "{", "[1,]", "{\"a\" 1}", "01", "1.", ".5", "-", "+1", "1e", "tru", "nul", "\"a\nb\"", "[1] x", "",
         R"({"a": [1, 2, {"b": "c"}], "d": {"e": null}})",
+        // Nesting that fills and empties the reader's member and element stacks.
+        R"([[1,[2,[3,{"a":[4,5],"b":{"c":[{}]},"a":[6]}]]],[],[[]],{"d":{"d":[{"d":1}]},"d":2}])",
     };
-    for (const char* text : texts) {
+    std::vector<std::string> all(std::begin(texts), std::end(texts));
+    // The reader takes plain text and indentation eight bytes at a time: what ends a
+    // run, good or bad, at each place in a block.
+    for (std::size_t at = 0; at <= 9; ++at) {
+        const std::string run(at, 'a');
+        for (const char* next : {"\",\"", "\\n", "\\u0041", "\x01", "\x7f", "t\xc5\xab\xc4\xab", "\xc0\xaf", "\xf4\x90\x80\x80"})
+            all.push_back("[\"" + run + next + "bcdefghijk\"]");
+        all.push_back("\"" + run);
+        all.push_back("[" + std::string(at, ' ') + "1," + std::string(at + 8, ' ') + "\t2\n" + std::string(at, ' ') + "]");
+        all.push_back("[1," + std::string(at + 7, ' ') + "]");
+    }
+    // Objects about the size where the reader starts to index them, a key repeated
+    // before and after that point.
+    for (int members = 14; members <= 19; ++members) {
+        std::string text = "{";
+        for (int i = 0; i < members; ++i) text += "\"" + key_of(i) + "\":" + std::to_string(i) + ",";
+        text += "\"" + key_of(0) + "\":\"again\",\"" + key_of(members - 1) + "\":[],\"last\":null}";
+        all.push_back(text);
+    }
+    for (const std::string& text : all) {
         SCOPED_TRACE(text);
         const auto fast = detail::parse_json_simple(text);
         std::optional<Value> slow;

@@ -426,5 +426,36 @@ TEST_F(SettingsStoreTest, ManyTextsAreSetTogetherAndCommittedWhenTheCallReturns)
     EXPECT_TRUE(reader.has("after"));
 }
 
+// A missing file and an empty one are both made into a store on its first open, in
+// WAL mode with its table, and keep what is set once it is closed.
+TEST_F(SettingsStoreTest, NewOrEmptyFileBecomesAWalStoreThatKeepsItsEntries) {
+    const auto first_text = [](const fs::path& file, const char* sql) {
+        sqlite3* raw = nullptr;
+        std::string out;
+        if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(raw, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+                if (const auto* t = sqlite3_column_text(s, 0)) out = reinterpret_cast<const char*>(t);
+            sqlite3_finalize(s);
+        }
+        sqlite3_close(raw);
+        return out;
+    };
+    for (const bool empty_file : {false, true}) {
+        SCOPED_TRACE(empty_file ? "empty file" : "no file");
+        fs::remove(db());
+        if (empty_file) std::ofstream(db(), std::ios::binary).flush();
+        {
+            SettingsStore store(db());
+            store.set_text("name", "Ana");
+        }
+        EXPECT_FALSE(fs::exists(dir_ / "settings.db-wal")) << "closing folds the WAL into the file";
+        EXPECT_EQ(first_text(db(), "PRAGMA journal_mode"), "wal");
+        EXPECT_EQ(first_text(db(), "SELECT value FROM entries WHERE key = 'name'"), "Ana");
+        const SettingsStore reopened(db());
+        EXPECT_EQ(reopened.get_text("name"), "Ana");
+    }
+}
+
 }  // namespace
 }  // namespace lbar
