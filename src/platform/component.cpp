@@ -7,6 +7,12 @@ namespace lbar {
 
 const std::string& Component::type_name() const { return type_->name; }
 
+void Component::frame_state_changed() {
+    // Only components the engine has taken in (awoken) have entries.
+    if (frame_slots_ == decltype(frame_slots_){kNoFrameSlot, kNoFrameSlot, kNoFrameSlot}) return;
+    engine().refresh_frame_state(*this);
+}
+
 void Component::bind_type(const TypeInfo& info) {
     type_ = &info;
     type_key_ = info.key;
