@@ -124,6 +124,8 @@ void run_frame_stretch(FrameList& list, const FrameEntry* entries, std::size_t b
     std::size_t i = begin;
     while (i < end) {
         try {
+            // Unrolled: a hook the compiler inlines costs little more than the loop.
+#pragma GCC unroll 4
             for (; i < end; ++i) {
                 const FrameEntry& e = entries[i];
                 if (e.state == FrameList::kReady) [[likely]] {
