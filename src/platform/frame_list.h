@@ -7,7 +7,6 @@
 // the hook directly (inlined where the compiler can); components between such runs,
 // each alone of its type, through one loop of virtual calls. Each loop keeps one try
 // block for its whole run.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -27,7 +26,6 @@ struct FrameEntry {
     std::uint32_t state;  // FrameList::StateBit
 };
 
-struct FrameEntry;
 // Runs entries [begin, end) of a list's entries.
 using FrameStretchRun = void (*)(FrameList& list, const FrameEntry* entries, std::size_t begin, std::size_t end);
 
@@ -60,10 +58,9 @@ public:
     void drop_destroyed();
     std::size_t size() const { return entries_.size() + incoming_.size(); }
 
-    // For the stretch loops.
-    // The hook of entry i threw: logged unless it fails the way it did last time.
+    // For the stretch loops: the hook of entry i threw (logged unless it failed the
+    // same way last time), or ran through after failing.
     void failed(std::size_t i, const std::exception& e);
-    // The hook of entry i ran through after failing.
     void recovered(std::size_t i);
 
 private:
