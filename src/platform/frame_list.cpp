@@ -1,5 +1,7 @@
 #include "platform/frame_list.h"
 
+#include <algorithm>
+
 #include "platform/engine.h"
 #include "platform/registry.h"
 
@@ -31,7 +33,8 @@ FrameStretchRun FrameList::run_of(const Component& c) const {
 
 void FrameList::add(Component& c) {
     c.frame_slots_[hook_] = static_cast<std::uint32_t>(size());
-    incoming_.push_back({&c, state_of(c)});
+    incoming_.push_back({&c, kReady});
+    set_state(incoming_.back(), state_of(c));
 }
 
 void FrameList::take_incoming() {
@@ -70,7 +73,7 @@ void FrameList::refresh(const Component& c) {
     const std::uint32_t slot = c.frame_slots_[hook_];
     if (slot == Component::kNoFrameSlot) return;
     FrameEntry& e = entry_at(slot);
-    e.state = state_of(c) | (e.state & kFailing);
+    set_state(e, state_of(c) | (e.state & kFailing));
 }
 
 void FrameList::drop_destroyed() {
@@ -92,18 +95,20 @@ void FrameList::drop_destroyed() {
         add_to_stretches(slot, run_of(c));
     }
     entries_.resize(out);
+    unready_ = static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const FrameEntry& e) { return e.state != kReady; }));
 }
 
 void FrameList::failed(std::size_t i, const std::exception& e) {
     FrameEntry& entry = entries_[i];
-    entry.state |= kFailing;
+    set_state(entry, entry.state | kFailing);
     Component& c = *entry.component;
     if (c.note_hook_failure(hook_name_, e.what())) engine_->report_exception(c.type_name() + "." + hook_name_, e.what());
 }
 
 void FrameList::recovered(std::size_t i) {
     FrameEntry& entry = entries_[i];
-    entry.state &= ~static_cast<std::uint32_t>(kFailing);
+    set_state(entry, entry.state & ~static_cast<std::uint32_t>(kFailing));
     entry.component->note_hook_success(hook_name_);
 }
 

@@ -58,6 +58,8 @@ public:
     void drop_destroyed();
     std::size_t size() const { return entries_.size() + incoming_.size(); }
 
+    // Whether every entry is ready (kReady): the loops call without looking at each.
+    bool all_ready() const { return unready_ == 0; }
     // For the stretch loops: the hook of entry i threw (logged unless it failed the
     // same way last time), or ran through after failing.
     void failed(std::size_t i, const std::exception& e);
@@ -74,6 +76,10 @@ private:
     void add_to_stretches(std::uint32_t slot, FrameStretchRun type_run);
     void take_incoming();
     FrameEntry& entry_at(std::uint32_t slot);
+    void set_state(FrameEntry& e, std::uint32_t state) {
+        unready_ += static_cast<std::size_t>(state != kReady) - static_cast<std::size_t>(e.state != kReady);
+        e.state = state;
+    }
 
     Engine* engine_;
     std::size_t hook_;
@@ -87,6 +93,8 @@ private:
     // Added since the list last ran, in order: entries_.size() + i is the slot of the
     // i-th, which it keeps when it joins the entries.
     std::vector<FrameEntry> incoming_;
+    // Entries (incoming ones too) whose state is not kReady.
+    std::size_t unready_ = 0;
 };
 
 // The hook called on a T. A T is what its type's entries were made as, so a qualified
@@ -118,9 +126,22 @@ inline void call_frame_hook(T& c) {
 // threw and the loop resumes after it.
 template <class T, FrameHook H>
 void run_frame_stretch(FrameList& list, const FrameEntry* entries, std::size_t begin, std::size_t end) {
+    // A type's own fields, which its hook works on, come after the base's, at the
+    // object's end: that line is fetched this many calls ahead. (Not for the virtual
+    // calls of mixed types, which read the object's start first.)
+    constexpr std::size_t kAhead = std::is_same_v<T, Component> ? 0 : 16;
     std::size_t i = begin;
     while (i < end) {
         try {
+            // While every entry of the list is ready, none needs a look of its own; a
+            // hook that changes that is seen before the next call.
+            if constexpr (kAhead > 0) {
+                for (; i + kAhead < end && list.all_ready(); ++i) {
+                    __builtin_prefetch(reinterpret_cast<const char*>(entries[i + kAhead].component) + sizeof(T) - 1);
+                    call_frame_hook<H>(static_cast<T&>(*entries[i].component));
+                }
+            }
+            for (; i < end && list.all_ready(); ++i) call_frame_hook<H>(static_cast<T&>(*entries[i].component));
             // Unrolled: a hook the compiler inlines costs little more than the loop.
 #pragma GCC unroll 4
             for (; i < end; ++i) {
