@@ -31,18 +31,21 @@ void Component::cancel_invoke() { engine().cancel_invokes(*this); }
 Log& Component::log() const { return engine().log(); }
 
 bool Component::note_hook_failure(std::string_view hook, std::string_view text) {
-    for (auto& [h, t] : failing_hooks_) {
+    if (!failing_hooks_) failing_hooks_ = std::make_unique<std::vector<std::pair<std::string_view, std::string>>>();
+    for (auto& [h, t] : *failing_hooks_) {
         if (h != hook) continue;
         if (t == text) return false;
         t = text;
         return true;
     }
-    failing_hooks_.emplace_back(hook, text);
+    failing_hooks_->emplace_back(hook, text);
     return true;
 }
 
 void Component::note_hook_success(std::string_view hook) {
-    std::erase_if(failing_hooks_, [&](const auto& f) { return f.first == hook; });
+    if (!failing_hooks_) return;
+    std::erase_if(*failing_hooks_, [&](const auto& f) { return f.first == hook; });
+    if (failing_hooks_->empty()) failing_hooks_.reset();
 }
 
 }  // namespace lbar

@@ -4,6 +4,7 @@
 // component and end with it.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -105,8 +106,10 @@ private:
     // This component's entry in each per-frame hook's list, when it has one.
     std::array<std::uint32_t, kFrameHookCount> frame_slots_{kNoFrameSlot, kNoFrameSlot, kNoFrameSlot};
     // The per-frame hooks that failed the last time they ran, with their texts: a hook
-    // that fails the same way every frame is logged once, not once a frame.
-    std::vector<std::pair<std::string_view, std::string>> failing_hooks_;
+    // that fails the same way every frame is logged once, not once a frame. Made on
+    // the first failure: few components ever have one, and every component is smaller
+    // without the list.
+    std::unique_ptr<std::vector<std::pair<std::string_view, std::string>>> failing_hooks_;
     // Whether this failure of the hook is news (not the text it failed with last time).
     bool note_hook_failure(std::string_view hook, std::string_view text);
     void note_hook_success(std::string_view hook);

@@ -229,7 +229,7 @@ public:
     void guarded_frame_hook(Component& c, const char* hook, F&& fn) {
         try {
             fn();
-            if (!c.failing_hooks_.empty()) c.note_hook_success(hook);
+            if (c.failing_hooks_) c.note_hook_success(hook);
         } catch (const std::exception& e) {
             if (c.note_hook_failure(hook, e.what())) report_exception(c.type_name() + "." + hook, e.what());
         }

@@ -1,7 +1,5 @@
 #include "platform/frame_list.h"
 
-#include <algorithm>
-
 #include "platform/engine.h"
 #include "platform/registry.h"
 
@@ -21,9 +19,9 @@ FrameStretchRun mixed_run_for(FrameHook hook) {
 FrameList::FrameList(Engine& engine, FrameHook hook, const char* hook_name)
     : engine_(&engine), hook_(frame_hook_index(hook)), hook_name_(hook_name), mixed_run_(mixed_run_for(hook)) {}
 
-std::uint32_t FrameList::state_of(const Component& c) {
-    return (c.started_ ? kStarted : 0u) | (c.enabled_ ? kEnabled : 0u) |
-           (c.owner_active_ && !c.destroyed_ ? kActive : 0u);
+unsigned FrameList::state_of(const Component& c) {
+    return (c.started_ ? unsigned{kStarted} : 0u) | (c.enabled_ ? unsigned{kEnabled} : 0u) |
+           (c.owner_active_ && !c.destroyed_ ? unsigned{kActive} : 0u);
 }
 
 FrameStretchRun FrameList::run_of(const Component& c) const {
@@ -34,19 +32,20 @@ FrameStretchRun FrameList::run_of(const Component& c) const {
 void FrameList::add(Component& c) {
     c.frame_slots_[hook_] = static_cast<std::uint32_t>(size());
     incoming_.push_back({&c, kReady});
-    set_state(incoming_.back(), state_of(c));
+    set_state(incoming_.back().state, state_of(c));
 }
 
 void FrameList::take_incoming() {
-    for (const FrameEntry& e : incoming_) {
-        entries_.push_back(e);
-        add_to_stretches(static_cast<std::uint32_t>(entries_.size() - 1), run_of(*e.component));
+    for (const Incoming& e : incoming_) {
+        components_.push_back(e.component);
+        states_.push_back(e.state);
+        add_to_stretches(static_cast<std::uint32_t>(components_.size() - 1), run_of(*e.component));
     }
     incoming_.clear();
 }
 
-FrameEntry& FrameList::entry_at(std::uint32_t slot) {
-    return slot < entries_.size() ? entries_[slot] : incoming_[slot - entries_.size()];
+std::uint8_t& FrameList::state_at(std::uint32_t slot) {
+    return slot < states_.size() ? states_[slot] : incoming_[slot - states_.size()].state;
 }
 
 // Extends the stretches by the entry at `slot`, the newest: a second component of a
@@ -72,44 +71,43 @@ void FrameList::add_to_stretches(std::uint32_t slot, FrameStretchRun type_run) {
 void FrameList::refresh(const Component& c) {
     const std::uint32_t slot = c.frame_slots_[hook_];
     if (slot == Component::kNoFrameSlot) return;
-    FrameEntry& e = entry_at(slot);
-    set_state(e, state_of(c) | (e.state & kFailing));
+    std::uint8_t& state = state_at(slot);
+    set_state(state, state_of(c) | (state & kFailing));
 }
 
 void FrameList::drop_destroyed() {
-    entries_.insert(entries_.end(), incoming_.begin(), incoming_.end());
-    incoming_.clear();
-    const std::size_t n = entries_.size();
+    take_incoming();
+    const std::size_t n = components_.size();
     std::size_t out = 0;
     stretches_.clear();
     last_run_ = nullptr;
+    unready_ = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        Component& c = *entries_[i].component;
+        Component& c = *components_[i];
         if (c.destroyed_) {
             c.frame_slots_[hook_] = Component::kNoFrameSlot;
             continue;
         }
         const auto slot = static_cast<std::uint32_t>(out++);
         c.frame_slots_[hook_] = slot;
-        entries_[slot] = entries_[i];
+        components_[slot] = &c;
+        states_[slot] = states_[i];
+        unready_ += states_[slot] != kReady;
         add_to_stretches(slot, run_of(c));
     }
-    entries_.resize(out);
-    unready_ = static_cast<std::size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [](const FrameEntry& e) { return e.state != kReady; }));
+    components_.resize(out);
+    states_.resize(out);
 }
 
 void FrameList::failed(std::size_t i, const std::exception& e) {
-    FrameEntry& entry = entries_[i];
-    set_state(entry, entry.state | kFailing);
-    Component& c = *entry.component;
+    set_state(states_[i], states_[i] | kFailing);
+    Component& c = *components_[i];
     if (c.note_hook_failure(hook_name_, e.what())) engine_->report_exception(c.type_name() + "." + hook_name_, e.what());
 }
 
 void FrameList::recovered(std::size_t i) {
-    FrameEntry& entry = entries_[i];
-    set_state(entry, entry.state & ~static_cast<std::uint32_t>(kFailing));
-    entry.component->note_hook_success(hook_name_);
+    set_state(states_[i], states_[i] & ~unsigned{kFailing});
+    components_[i]->note_hook_success(hook_name_);
 }
 
 }  // namespace lbar

@@ -20,14 +20,10 @@ namespace lbar {
 class Engine;
 class FrameList;
 
-// A component in a list, with what the frame checks before calling it.
-struct FrameEntry {
-    Component* component;
-    std::uint32_t state;  // FrameList::StateBit
-};
-
-// Runs entries [begin, end) of a list's entries.
-using FrameStretchRun = void (*)(FrameList& list, const FrameEntry* entries, std::size_t begin, std::size_t end);
+// Runs entries [begin, end) of a list: their components and what the frame checks
+// before calling each (FrameList::StateBit).
+using FrameStretchRun = void (*)(FrameList& list, Component* const* components, const std::uint8_t* states,
+                                 std::size_t begin, std::size_t end);
 
 constexpr std::size_t frame_hook_index(FrameHook hook) {
     return hook == kUpdateHook ? 0 : hook == kLateUpdateHook ? 1 : 2;
@@ -35,9 +31,9 @@ constexpr std::size_t frame_hook_index(FrameHook hook) {
 
 class FrameList {
 public:
-    enum StateBit : std::uint32_t { kStarted = 1, kEnabled = 2, kActive = 4, kFailing = 8 };
+    enum StateBit : std::uint8_t { kStarted = 1, kEnabled = 2, kActive = 4, kFailing = 8 };
     // Called without a second look: started, enabled, active, and its last call went through.
-    static constexpr std::uint32_t kReady = kStarted | kEnabled | kActive;
+    static constexpr std::uint8_t kReady = kStarted | kEnabled | kActive;
 
     FrameList(Engine& engine, FrameHook hook, const char* hook_name);
 
@@ -50,13 +46,14 @@ public:
     // (Frames are not stepped from inside a hook.)
     void run() {
         if (!incoming_.empty()) take_incoming();
-        const FrameEntry* entries = entries_.data();
+        Component* const* components = components_.data();
+        const std::uint8_t* states = states_.data();
         for (std::size_t s = 0, count = stretches_.size(); s < count; ++s)
-            stretches_[s].run(*this, entries, stretches_[s].begin, stretches_[s].end);
+            stretches_[s].run(*this, components, states, stretches_[s].begin, stretches_[s].end);
     }
     // Drops the entries of destroyed components (at the end of a frame).
     void drop_destroyed();
-    std::size_t size() const { return entries_.size() + incoming_.size(); }
+    std::size_t size() const { return components_.size() + incoming_.size(); }
 
     // Whether every entry is ready (kReady): the loops call without looking at each.
     bool all_ready() const { return unready_ == 0; }
@@ -71,14 +68,18 @@ private:
         std::uint32_t end;
         FrameStretchRun run;  // a type's own loop, or mixed_run_
     };
-    static std::uint32_t state_of(const Component& c);
+    struct Incoming {
+        Component* component;
+        std::uint8_t state;
+    };
+    static unsigned state_of(const Component& c);
     FrameStretchRun run_of(const Component& c) const;
     void add_to_stretches(std::uint32_t slot, FrameStretchRun type_run);
     void take_incoming();
-    FrameEntry& entry_at(std::uint32_t slot);
-    void set_state(FrameEntry& e, std::uint32_t state) {
-        unready_ += static_cast<std::size_t>(state != kReady) - static_cast<std::size_t>(e.state != kReady);
-        e.state = state;
+    std::uint8_t& state_at(std::uint32_t slot);
+    void set_state(std::uint8_t& state, unsigned to) {
+        unready_ += static_cast<std::size_t>(to != kReady) - static_cast<std::size_t>(state != kReady);
+        state = static_cast<std::uint8_t>(to);
     }
 
     Engine* engine_;
@@ -88,11 +89,13 @@ private:
     FrameStretchRun mixed_run_;
     // The loop of the newest entry's type.
     FrameStretchRun last_run_ = nullptr;
-    std::vector<FrameEntry> entries_;
+    // The entries, in two arrays: while all are ready the loops read the first alone.
+    std::vector<Component*> components_;
+    std::vector<std::uint8_t> states_;
     std::vector<Stretch> stretches_;
-    // Added since the list last ran, in order: entries_.size() + i is the slot of the
-    // i-th, which it keeps when it joins the entries.
-    std::vector<FrameEntry> incoming_;
+    // Added since the list last ran, in order: size() before it was added is the slot
+    // of each, which it keeps when it joins the entries.
+    std::vector<Incoming> incoming_;
     // Entries (incoming ones too) whose state is not kReady.
     std::size_t unready_ = 0;
 };
@@ -125,31 +128,21 @@ inline void call_frame_hook(T& c) {
 // virtual calls). A throw ends the try block: it is reported for the component that
 // threw and the loop resumes after it.
 template <class T, FrameHook H>
-void run_frame_stretch(FrameList& list, const FrameEntry* entries, std::size_t begin, std::size_t end) {
-    // A type's own fields, which its hook works on, come after the base's, at the
-    // object's end: that line is fetched this many calls ahead. (Not for the virtual
-    // calls of mixed types, which read the object's start first.)
-    constexpr std::size_t kAhead = std::is_same_v<T, Component> ? 0 : 16;
+void run_frame_stretch(FrameList& list, Component* const* components, const std::uint8_t* states,
+                       std::size_t begin, std::size_t end) {
     std::size_t i = begin;
     while (i < end) {
         try {
             // While every entry of the list is ready, none needs a look of its own; a
             // hook that changes that is seen before the next call.
-            if constexpr (kAhead > 0) {
-                for (; i + kAhead < end && list.all_ready(); ++i) {
-                    __builtin_prefetch(reinterpret_cast<const char*>(entries[i + kAhead].component) + sizeof(T) - 1);
-                    call_frame_hook<H>(static_cast<T&>(*entries[i].component));
-                }
-            }
-            for (; i < end && list.all_ready(); ++i) call_frame_hook<H>(static_cast<T&>(*entries[i].component));
+            for (; i < end && list.all_ready(); ++i) call_frame_hook<H>(static_cast<T&>(*components[i]));
             // Unrolled: a hook the compiler inlines costs little more than the loop.
 #pragma GCC unroll 4
             for (; i < end; ++i) {
-                const FrameEntry& e = entries[i];
-                if (e.state == FrameList::kReady) [[likely]] {
-                    call_frame_hook<H>(static_cast<T&>(*e.component));
-                } else if (e.state == (FrameList::kReady | FrameList::kFailing)) {
-                    call_frame_hook<H>(static_cast<T&>(*e.component));
+                if (states[i] == FrameList::kReady) [[likely]] {
+                    call_frame_hook<H>(static_cast<T&>(*components[i]));
+                } else if (states[i] == (FrameList::kReady | FrameList::kFailing)) {
+                    call_frame_hook<H>(static_cast<T&>(*components[i]));
                     list.recovered(i);
                 }
             }
