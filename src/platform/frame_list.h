@@ -1,12 +1,12 @@
 #pragma once
 // The components one per-frame hook (update, late update, fixed update) is called on,
-// in creation order. Each entry carries a copy of what the frame checks before the
-// call (started, enabled, active), kept up to date by the events that change it, so
-// a frame reads one contiguous array instead of every component's flags. Runs of two
-// or more components of one type are called through that type's own loop, which calls
-// the hook directly (inlined where the compiler can); components between such runs,
-// each alone of its type, through one loop of virtual calls. Each loop keeps one try
-// block for its whole run.
+// in creation order, each with a copy of what the frame checks before the call
+// (started, enabled, active), kept up to date by the events that change it: a frame
+// reads contiguous arrays instead of every component's flags, and while every entry
+// is ready, the array of components alone. Runs of two or more components of one type
+// are called through that type's own loop, which calls the hook directly (inlined
+// where the compiler can); components between such runs, each alone of its type,
+// through one loop of virtual calls. Each loop keeps one try block for its whole run.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
