@@ -134,19 +134,8 @@ void run_frame_stretch(FrameList& list, Component* const* components, const std:
     while (i < end) {
         try {
             // While every entry of the list is ready, none needs a look of its own; a
-            // hook that changes that is seen before the next call. Unrolled, as the
-            // loop below: a hook the compiler inlines costs little more than the loop.
-            if (list.all_ready()) {
-#pragma GCC unroll 4
-                for (; i < end; ++i) {
-                    call_frame_hook<H>(static_cast<T&>(*components[i]));
-                    if (!list.all_ready()) {
-                        ++i;
-                        break;
-                    }
-                }
-            }
-#pragma GCC unroll 4
+            // hook that changes that is seen before the next call.
+            for (; i < end && list.all_ready(); ++i) call_frame_hook<H>(static_cast<T&>(*components[i]));
             for (; i < end; ++i) {
                 if (states[i] == FrameList::kReady) [[likely]] {
                     call_frame_hook<H>(static_cast<T&>(*components[i]));
