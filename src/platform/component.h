@@ -2,6 +2,9 @@
 // Components: the behaviour attached to scene objects. The engine calls the hooks in
 // the frame order of Engine::step; routines and delayed calls belong to the
 // component and end with it.
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -25,6 +28,7 @@ enum FrameHook : unsigned {
     kFixedUpdateHook = 4u,
 };
 inline constexpr unsigned kAllFrameHooks = kUpdateHook | kLateUpdateHook | kFixedUpdateHook;
+inline constexpr std::size_t kFrameHookCount = 3;
 
 // Its address names a component type, for look-ups by type without walking the class
 // hierarchy.
@@ -49,7 +53,11 @@ public:
 
     // A disabled component gets no per-frame, after-frame or fixed-step calls.
     bool enabled() const { return enabled_; }
-    void set_enabled(bool e) { enabled_ = e; }
+    void set_enabled(bool e) {
+        if (enabled_ == e) return;
+        enabled_ = e;
+        frame_state_changed();
+    }
     bool is_active_and_enabled() const { return enabled_ && !destroyed_ && owner_active_; }
 
     // Hooks.
@@ -75,7 +83,16 @@ protected:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class FrameList;
+    static constexpr std::uint32_t kNoFrameSlot = UINT32_MAX;
     void bind_type(const TypeInfo& info);
+    void set_owner_active(bool active) {
+        if (owner_active_ == active) return;
+        owner_active_ = active;
+        frame_state_changed();
+    }
+    // Tells the frame's lists that started, enabled, active or destroyed changed.
+    void frame_state_changed();
     GameObject* owner_ = nullptr;  // the owner holds this component
     const TypeInfo* type_ = nullptr;
     const void* type_key_ = nullptr;
@@ -86,9 +103,13 @@ private:
     // The owner's active_in_hierarchy, kept here by the owner: the frame's checks read
     // the component alone.
     bool owner_active_ = false;
+    // This component's entry in each per-frame hook's list, when it has one.
+    std::array<std::uint32_t, kFrameHookCount> frame_slots_{kNoFrameSlot, kNoFrameSlot, kNoFrameSlot};
     // The per-frame hooks that failed the last time they ran, with their texts: a hook
-    // that fails the same way every frame is logged once, not once a frame.
-    std::vector<std::pair<std::string_view, std::string>> failing_hooks_;
+    // that fails the same way every frame is logged once, not once a frame. Made on
+    // the first failure: few components ever have one, and every component is smaller
+    // without the list.
+    std::unique_ptr<std::vector<std::pair<std::string_view, std::string>>> failing_hooks_;
     // Whether this failure of the hook is news (not the text it failed with last time).
     bool note_hook_failure(std::string_view hook, std::string_view text);
     void note_hook_success(std::string_view hook);

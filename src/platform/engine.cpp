@@ -10,7 +10,10 @@
 namespace lbar {
 
 Engine::Engine(EngineServices services, EngineOptions options)
-    : services_(services), random_(options.seed) {
+    : services_(services),
+      random_(options.seed),
+      frame_lists_{FrameList(*this, kUpdateHook, "update"), FrameList(*this, kLateUpdateHook, "late_update"),
+                   FrameList(*this, kFixedUpdateHook, "fixed_update")} {
     set_target_frame_rate(options.target_frame_rate);
     services_.settings.set_warning_sink([&log = services_.log](std::string_view w) { log.warning(w); });
 }
@@ -198,9 +201,12 @@ void Engine::register_component(Component& c) {
     live_.push_back(&c);
     pending_start_.push_back(&c);
     const unsigned hooks = c.type().frame_hooks;
-    if (hooks & kUpdateHook) updating_.push_back(&c);
-    if (hooks & kLateUpdateHook) late_updating_.push_back(&c);
-    if (hooks & kFixedUpdateHook) fixed_updating_.push_back(&c);
+    for (const FrameHook hook : {kUpdateHook, kLateUpdateHook, kFixedUpdateHook})
+        if (hooks & hook) frame_lists_[frame_hook_index(hook)].add(c);
+}
+
+void Engine::refresh_frame_state(const Component& c) {
+    for (auto& list : frame_lists_) list.refresh(c);
 }
 
 std::shared_ptr<GameObject> Engine::build_object(const Value& desc, GameObject* parent,
@@ -379,6 +385,7 @@ void Engine::destroy_component_state(Component& c) {
     cancel_invokes(c);
     if (c.awoken_ && !in_teardown_) guarded_hook(c, "on_destroy", [&] { c.on_destroy(); });
     c.destroyed_ = true;
+    c.frame_state_changed();
     // The frame's lists skip destroyed components and drop them at the end of the
     // frame, before the graveyard frees them.
     if (c.awoken_) lists_hold_destroyed_ = true;
@@ -615,9 +622,7 @@ void Engine::finish_frame_structure() {
         const auto gone = [](const Component* c) { return c->destroyed_; };
         std::erase_if(live_, gone);
         std::erase_if(pending_start_, gone);
-        std::erase_if(updating_, gone);
-        std::erase_if(late_updating_, gone);
-        std::erase_if(fixed_updating_, gone);
+        for (auto& list : frame_lists_) list.drop_destroyed();
         lists_hold_destroyed_ = false;
     }
     graveyard_.clear();
@@ -637,12 +642,7 @@ void Engine::step() {
     while (fixed_accumulator_ + 1e-9 >= time_.fixed_delta_time) {
         fixed_accumulator_ -= time_.fixed_delta_time;
         time_.fixed_time += time_.fixed_delta_time;
-        const std::size_t n = fixed_updating_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = fixed_updating_[i];
-            if (c->started_ && c->is_active_and_enabled())
-                guarded_frame_hook(*c, "fixed_update", [&] { c->fixed_update(); });
-        }
+        frame_lists_[frame_hook_index(kFixedUpdateHook)].run();
         for (auto& system : fixed_systems_) guarded("physics", [&] { system(time_.fixed_delta_time); });
     }
 
@@ -657,16 +657,12 @@ void Engine::step() {
             continue;
         }
         c->started_ = true;
+        c->frame_state_changed();
         guarded_hook(*c, "start", [&] { c->start(); });
     }
 
     // 4. Per-frame hooks in creation order.
-    const std::size_t n = updating_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = updating_[i];
-        if (c->started_ && c->is_active_and_enabled())
-            guarded_frame_hook(*c, "update", [&] { c->update(); });
-    }
+    frame_lists_[frame_hook_index(kUpdateHook)].run();
 
     // 5. Routines waiting for a frame or for seconds; delayed calls.
     resume_routines(false);
@@ -674,12 +670,7 @@ void Engine::step() {
     for (auto& system : frame_systems_) guarded("frame system", [&] { system(time_.delta_time); });
 
     // 6. After-frame hooks.
-    const std::size_t m = late_updating_.size();
-    for (std::size_t i = 0; i < m; ++i) {
-        Component* c = late_updating_[i];
-        if (c->started_ && c->is_active_and_enabled())
-            guarded_frame_hook(*c, "late_update", [&] { c->late_update(); });
-    }
+    frame_lists_[frame_hook_index(kLateUpdateHook)].run();
 
     // 7. Render only when something reads the screen this frame.
     if (render_requested_) guarded("render", [&] { renderer().render(); });

@@ -1,6 +1,7 @@
 #pragma once
 // The engine: scenes, objects, components, time, routines and the services the
 // components reach the outside world through. One call of step() is one frame.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "platform/component.h"
 #include "platform/content.h"
 #include "platform/device.h"
+#include "platform/frame_list.h"
 #include "platform/game_time.h"
 #include "platform/host_bridge.h"
 #include "platform/log.h"
@@ -228,7 +230,7 @@ public:
     void guarded_frame_hook(Component& c, const char* hook, F&& fn) {
         try {
             fn();
-            if (!c.failing_hooks_.empty()) c.note_hook_success(hook);
+            if (c.failing_hooks_) c.note_hook_success(hook);
         } catch (const std::exception& e) {
             if (c.note_hook_failure(hook, e.what())) report_exception(c.type_name() + "." + hook, e.what());
         }
@@ -237,6 +239,7 @@ public:
 private:
     friend class GameObject;
     friend class Component;
+    friend class FrameList;
 
     struct RoutineEntry {
         Component* owner;
@@ -260,6 +263,7 @@ private:
         return false;
     }
     void register_component(Component& c);
+    void refresh_frame_state(const Component& c);
     void awaken(GameObject& object);
     void destroy_now(GameObject& object);
     void destroy_component_state(Component& c);
@@ -303,15 +307,15 @@ private:
     ClockSegment clock_;
     std::uint64_t last_id_ = 0;
 
+    // The live components whose types override update, late_update, fixed_update, by
+    // frame_hook_index. Before the objects, so that it outlives them.
+    std::array<FrameList, kFrameHookCount> frame_lists_;
+
     std::string active_scene_;
     std::vector<std::shared_ptr<GameObject>> roots_;
     // In creation order; destroyed ones stay until the end of the frame.
     std::vector<Component*> live_;
     std::vector<Component*> pending_start_;  // awake, not started yet
-    // The live components whose types override update, late_update, fixed_update.
-    std::vector<Component*> updating_;
-    std::vector<Component*> late_updating_;
-    std::vector<Component*> fixed_updating_;
     bool lists_hold_destroyed_ = false;
     std::vector<RoutineEntry> routines_;
     std::vector<InvokeEntry> invokes_;

@@ -37,14 +37,14 @@ void GameObject::set_active(bool active) {
 
 void GameObject::update_active_in_hierarchy(bool parent_active) {
     active_in_hierarchy_ = live_ && !destroyed_ && parent_active && active_self_;
-    for (auto& c : components_) c->owner_active_ = active_in_hierarchy_;
+    for (auto& c : components_) c->set_owner_active(active_in_hierarchy_);
     for (auto& c : children_) c->update_active_in_hierarchy(active_in_hierarchy_);
 }
 
 void GameObject::mark_destroyed() {
     destroyed_ = true;
     active_in_hierarchy_ = false;
-    for (auto& c : components_) c->owner_active_ = false;
+    for (auto& c : components_) c->set_owner_active(false);
     for (auto& c : children_) c->mark_destroyed();
 }
 
@@ -177,7 +177,7 @@ Component& GameObject::add_component(std::type_index type) {
 
 void GameObject::attach_component(std::unique_ptr<Component> c) {
     c->owner_ = this;
-    c->owner_active_ = active_in_hierarchy_;
+    c->set_owner_active(active_in_hierarchy_);
     components_.push_back(std::move(c));
     if (active_in_hierarchy_) engine_->awaken(*this);
 }

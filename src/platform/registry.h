@@ -6,6 +6,7 @@
 //   types.add<LBARObjectNew>("LBARObjectNew")
 //       .field("uid", &LBARObjectNew::uid)
 //       .op("ResetValues", &LBARObjectNew::ResetValues);
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 
 #include "platform/component.h"
 #include "platform/culture.h"
+#include "platform/frame_list.h"
 #include "platform/value.h"
 #include "platform/value_codec.h"
 
@@ -73,6 +75,9 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> create;
     // The per-frame hooks (FrameHook bits) the type overrides.
     unsigned frame_hooks = kAllFrameHooks;
+    // The type's own loops over a stretch of its components, by frame_hook_index;
+    // none: the frame calls the hook through the virtual call.
+    std::array<FrameStretchRun, kFrameHookCount> frame_runs{};
     // &component_type_key<T>.
     const void* key = nullptr;
     std::vector<FieldInfo> fields;
@@ -199,6 +204,12 @@ public:
         info->type = typeid(T);
         info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
         info->frame_hooks = frame_hooks_of<T>();
+        if constexpr ((frame_hooks_of<T>() & kUpdateHook) != 0)
+            info->frame_runs[frame_hook_index(kUpdateHook)] = &run_frame_stretch<T, kUpdateHook>;
+        if constexpr ((frame_hooks_of<T>() & kLateUpdateHook) != 0)
+            info->frame_runs[frame_hook_index(kLateUpdateHook)] = &run_frame_stretch<T, kLateUpdateHook>;
+        if constexpr ((frame_hooks_of<T>() & kFixedUpdateHook) != 0)
+            info->frame_runs[frame_hook_index(kFixedUpdateHook)] = &run_frame_stretch<T, kFixedUpdateHook>;
         info->key = &component_type_key<T>;
         TypeInfo& ref = *info;
         insert(std::move(info));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 
 #include "platform/engine.h"
 #include "platform/registry.h"
@@ -71,6 +72,21 @@ public:
 
 class Sealed final : public Labelled {};
 
+// Fails in the hook named by `fails` (none: ""), after noting the call.
+class Faulty : public Labelled {
+public:
+    std::string fails;
+    void update() override { hook("update"); }
+    void late_update() override { hook("late_update"); }
+    void fixed_update() override { hook("fixed_update"); }
+
+private:
+    void hook(const std::string& name) {
+        note(label + "." + name);
+        if (fails == name) throw std::runtime_error(label + " broke");
+    }
+};
+
 static_assert(frame_hooks_of<Quiet>() == 0);
 static_assert(frame_hooks_of<UpdateOnly>() == kUpdateHook);
 static_assert(frame_hooks_of<LateOnly>() == kLateUpdateHook);
@@ -93,6 +109,7 @@ protected:
         t.add<Privately>("Privately");
         t.add<Actor>("Actor");
         t.add<Sealed>("Sealed");
+        t.add<Faulty>("Faulty");
     }
     void TearDown() override { g_trace = nullptr; }
 
@@ -101,6 +118,52 @@ protected:
         auto& c = f.engine->create_object(label, parent).add_component<T>();
         c.label = label;
         return c;
+    }
+
+    // A component of the type a layout letter names, labelled with its letter and its
+    // place: u, a, h, o, p, x, f as UpdateOnly, AllHooks, UpdateHeir, Overloaded,
+    // Privately, Actor, Faulty.
+    Labelled& make_letter(char letter, std::size_t place) {
+        const std::string label = std::string(1, letter) + std::to_string(place);
+        switch (letter) {
+            case 'u': return make<UpdateOnly>(label);
+            case 'a': return make<AllHooks>(label);
+            case 'h': return make<UpdateHeir>(label);
+            case 'o': return make<Overloaded>(label);
+            case 'p': return make<Privately>(label);
+            case 'x': return make<Actor>(label);
+            case 'f': return make<Faulty>(label);
+        }
+        throw std::invalid_argument("no type for the letter " + std::string(1, letter));
+    }
+    std::vector<Labelled*> make_layout(const std::string& layout) {
+        std::vector<Labelled*> made;
+        for (std::size_t i = 0; i < layout.size(); ++i) made.push_back(&make_letter(layout[i], i));
+        return made;
+    }
+    // Destroys every object and steps a frame, so that the lists drop them: a new case
+    // of a table starts from an empty list.
+    void clear() {
+        for (const auto& root : std::vector<std::shared_ptr<GameObject>>(f.engine->roots()))
+            f.engine->destroy_immediate(*root);
+        f.frames(1);
+        trace.clear();
+    }
+    // The trace less fixed updates, which come by the fixed step, not by the frame.
+    std::vector<std::string> frame_calls() const {
+        std::vector<std::string> calls;
+        for (const auto& t : trace)
+            if (!t.ends_with(".fixed")) calls.push_back(t);
+        return calls;
+    }
+    // What one frame calls, given the components alive in creation order: each one's
+    // update, then the late_update of the AllHooks ones.
+    static std::vector<std::string> frame_of(const std::vector<Labelled*>& alive) {
+        std::vector<std::string> calls;
+        for (const Labelled* c : alive) calls.push_back(c->label + ".update");
+        for (const Labelled* c : alive)
+            if (c->label[0] == 'a') calls.push_back(c->label + ".late");
+        return calls;
     }
 
     testing::EngineFixture f;
@@ -172,6 +235,149 @@ TEST_F(FrameDispatch, ComponentsMadeOrDestroyedDuringAHookKeepTheFrameRules) {
     f.frames(1);
     EXPECT_EQ(trace, (std::vector<std::string>{"maker.update", "late.late"}));
     EXPECT_FALSE(made_ref);
+}
+
+// Runs of one type and lone components between them, as components come and go:
+// creation order holds through every change of the list.
+TEST_F(FrameDispatch, RunsOfOneTypeAndLoneOnesKeepCreationOrderAsComponentsComeAndGo) {
+    const struct {
+        std::string layout;
+        std::vector<std::size_t> destroyed;
+        std::string added;  // made after the destroys, in this order
+    } cases[] = {
+        {"uuu", {1}, "u"},
+        {"uau", {1}, "uu"},      // the two lone ones become a run
+        {"uuauu", {2}, "a"},     // two runs become one
+        {"uaohp", {0, 4}, "o"},  // all lone, then a run at the end
+        {"aauaa", {0, 1}, "au"},
+        {"puuup", {2}, "pp"},
+        {"u", {0}, "uaa"},
+        {"hhuhh", {}, "h"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        clear();
+        trace.clear();
+        std::vector<Labelled*> alive = make_layout(c.layout);
+        f.frames(1);
+        EXPECT_EQ(frame_calls(), frame_of(alive));
+
+        std::vector<Labelled*> doomed;
+        for (std::size_t i : c.destroyed) doomed.push_back(alive[i]);
+        for (Labelled* d : doomed) {
+            f.engine->destroy_immediate(d->game_object());
+            std::erase(alive, d);
+        }
+        for (std::size_t i = 0; i < c.added.size(); ++i)
+            alive.push_back(&make_letter(c.added[i], c.layout.size() + i));
+        // The frame after the destroys, and the one after the list has dropped them.
+        for (int frame = 0; frame < 2; ++frame) {
+            trace.clear();
+            f.frames(1);
+            EXPECT_EQ(frame_calls(), frame_of(alive)) << "frame " << frame;
+        }
+    }
+}
+
+// A component made by a hook waits for the next frame, whichever type it shares with
+// the newest ones, and every other component is called once.
+TEST_F(FrameDispatch, AComponentMadeByAHookWaitsForTheNextFrameWhateverItsType) {
+    const struct {
+        std::string layout;
+        std::size_t maker;  // an Actor ('x') in the layout
+        char made;
+    } cases[] = {
+        {"xu", 0, 'u'},    // the newest is a lone one of the type
+        {"uxu", 1, 'u'},
+        {"xuu", 0, 'u'},   // the newest are a run of the type
+        {"xx", 1, 'x'},    // made by the newest itself
+        {"uxuu", 1, 'a'},  // a type the list lacks
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        clear();
+        std::vector<Labelled*> alive = make_layout(c.layout);
+        Labelled* made = nullptr;
+        static_cast<Actor&>(*alive[c.maker]).act = [&](Actor&) {
+            if (!made) made = &make_letter(c.made, c.layout.size());
+        };
+        trace.clear();
+        f.frames(1);
+        EXPECT_EQ(frame_calls(), frame_of(alive));
+        ASSERT_NE(made, nullptr);
+        alive.push_back(made);
+        trace.clear();
+        f.frames(1);
+        EXPECT_EQ(frame_calls(), frame_of(alive));
+    }
+}
+
+// A hook that disables, hides, destroys or brings back components later in its own
+// run of one type changes whether they are called in this very frame.
+TEST_F(FrameDispatch, AHookChangesWhoIsCalledLaterInTheSameFrame) {
+    std::vector<Labelled*> xs = make_layout("xxxxx");
+    auto& first = static_cast<Actor&>(*xs[0]);
+    first.act = [&](Actor&) {
+        xs[1]->set_enabled(false);
+        xs[2]->game_object().set_active(false);
+        f.engine->destroy_immediate(xs[3]->game_object());
+    };
+    f.frames(1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"x0.update", "x4.update"}));
+    first.act = [&](Actor&) {
+        xs[1]->set_enabled(true);
+        xs[2]->game_object().set_active(true);
+    };
+    trace.clear();
+    f.frames(1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"x0.update", "x1.update", "x2.update", "x4.update"}));
+}
+
+// A hook that throws, in a run of its type or alone, is logged once as Type.hook while
+// it fails the same way; every other component still takes its calls, in order.
+TEST_F(FrameDispatch, AFailingHookIsLoggedOnceAndTheOthersStillRun) {
+    const struct {
+        std::string layout;
+        std::size_t faulty;
+        std::string hook;
+    } cases[] = {
+        {"fff", 1, "update"},      // inside a run
+        {"fff", 0, "update"},      // first of a run
+        {"fff", 2, "update"},      // last of a run
+        {"ufu", 1, "update"},      // alone between others
+        {"ffuff", 3, "late_update"},
+        {"fuf", 0, "fixed_update"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout + " " + std::to_string(c.faulty) + " " + c.hook);
+        clear();
+        f.lines.clear();
+        trace.clear();
+        std::vector<Labelled*> made = make_layout(c.layout);
+        auto& faulty = static_cast<Faulty&>(*made[c.faulty]);
+        faulty.fails = c.hook;
+        f.frames(4);
+        // Every frame's updates and late updates, and every fixed step's fixed updates.
+        const auto calls = [&](const Labelled& m, const std::string& hook) {
+            return std::count(trace.begin(), trace.end(), m.label + "." + hook);
+        };
+        const auto fixed_steps = calls(faulty, "fixed_update");
+        EXPECT_GE(fixed_steps, 2);
+        for (const Labelled* m : made) {
+            const bool faulty_type = m->label[0] == 'f';
+            EXPECT_EQ(calls(*m, "update"), 4) << m->label;
+            EXPECT_EQ(calls(*m, "late_update"), faulty_type ? 4 : 0) << m->label;
+            EXPECT_EQ(calls(*m, "fixed_update"), faulty_type ? fixed_steps : 0) << m->label;
+        }
+        const std::string line = "Faulty." + c.hook + ": " + faulty.label + " broke";
+        EXPECT_EQ(f.errors(), (std::vector<std::string>{line}));
+        // Through once, then failing again: news again.
+        faulty.fails.clear();
+        f.frames(2);
+        faulty.fails = c.hook;
+        f.frames(2);
+        EXPECT_EQ(f.errors(), (std::vector<std::string>{line, line}));
+    }
 }
 
 TEST_F(FrameDispatch, LookUpByTypeFindsExactAndDerivedTypesInComponentOrder) {
