@@ -104,7 +104,13 @@ void check_settings(const Options& o, const Folders& f, Checks& checks, const st
                     std::size_t& sets_checked) {
     const auto db = f.data / "settings.db";
     const auto reported = last_reported_settings(f.out / "events.jsonl", kKeyPrefix);
-    if (fs::exists(db)) checks.expect(integrity_check(db) == "ok", where + ": integrity_check: " + integrity_check(db));
+    if (!fs::exists(db)) {
+        // Killed before the run made its store (a slow start, as under the sanitizers):
+        // nothing can have been set, and there is nothing to list.
+        checks.expect(reported.empty(), where + ": sets were reported, but there is no " + db.string());
+        return;
+    }
+    checks.expect(integrity_check(db) == "ok", where + ": integrity_check: " + integrity_check(db));
     std::string why;
     const auto listed = prefs_list(o.lbar, f.data, f.scratch, why);
     checks.expect(listed.has_value(), where + ": " + why);
