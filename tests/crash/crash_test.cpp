@@ -7,13 +7,12 @@
 //   lbar_crash_test read-only                      the same run on a read-only folder
 //
 // Options for all: --lbar PATH (default the built binary), --work DIR (default a new
-// temporary folder, kept when a check fails), --check-stale-temp (temporary files a
-// kill left must be gone once the folder is opened again), --check-read-only-list
-// (`lbar prefs list` must work on a read-only folder), --check-write-reason (a failed
-// write on a full disk says "No space left on device", on a read-only folder
-// "Read-only file system"). These three hold once the
-// data folder removes stale temporary files, the store opens read-only for listing
-// and every write failure carries the system's reason.
+// temporary folder, kept when a check fails).
+//
+// Besides nothing lost, the checks require that temporary files a kill left are gone
+// once the folder is opened again, that `lbar prefs list` works on a read-only folder,
+// and that a failed write gives the system's reason ("No space left on device",
+// "Read-only file system").
 // Exits 0 when every check held, 1 when one failed, 77 (skipped) when a mount needed
 // for full-disk or read-only is not allowed here.
 #include <sys/mount.h>
@@ -51,9 +50,6 @@ struct Options {
     std::uint64_t seed = 1;
     fs::path lbar = LBAR_BINARY;
     fs::path work;
-    bool check_stale_temp = false;
-    bool check_read_only_list = false;
-    bool check_write_reason = false;
 };
 
 // Counts the checks and prints each failure with the round it came in.
@@ -144,13 +140,10 @@ void check_photos(const Folders& f, const std::map<std::string, Texture>& refere
     last = std::move(now);
 }
 
-void check_temp_files(const Options& o, const Folders& f, Checks& checks, const std::string& where) {
+void check_temp_files(const Folders& f, Checks& checks, const std::string& where) {
     const auto temps = temp_files(f.data);
-    if (o.check_stale_temp)
-        checks.expect(temps.empty(), where + ": " + std::to_string(temps.size()) + " stale temporary files, as " +
-                                         (temps.empty() ? std::string() : temps.front().string()));
-    else if (!temps.empty())
-        std::cout << "note: " << temps.size() << " temporary files left by kills (checked with --check-stale-temp)\n";
+    checks.expect(temps.empty(), where + ": " + std::to_string(temps.size()) + " stale temporary files, as " +
+                                     (temps.empty() ? std::string() : temps.front().string()));
 }
 
 Folders make_folders(const fs::path& root) {
@@ -205,7 +198,7 @@ int kill_rounds(const Options& o, Checks& checks) {
                                             last_run.output);
     check_settings(o, f, checks, "after the kills", sets_checked);
     check_photos(f, reference, last, checks, "after the kills", photos_checked);
-    check_temp_files(o, f, checks, "after the kills");
+    check_temp_files(f, checks, "after the kills");
     std::cout << "kill rounds: " << o.rounds << " (seed " << o.seed << "), " << ended_first
               << " ended before their kill; reported sets checked " << sets_checked << ", photos checked "
               << photos_checked << "\n";
@@ -311,8 +304,7 @@ int full_disk(const Options& o, Checks& checks) {
     // A clear error names the file it could not write, and the system's reason.
     checks.expect(said.find(f.data.string()) != std::string::npos,
                   "the run on a full disk named no file of the data folder: " + r.output);
-    if (o.check_write_reason)
-        checks.expect(says_any(said, {"No space left on device"}),
+    checks.expect(says_any(said, {"No space left on device"}),
                       "the run on a full disk did not give the system's reason: " + r.output);
     fs::remove(mnt / "filler");
     check_kept(o, f, kept, checks, "after the full disk");
@@ -340,14 +332,11 @@ int read_only(const Options& o, Checks& checks) {
                   "the run on a read-only folder reported no error: " + r.output);
     checks.expect(said.find(f.data.string()) != std::string::npos,
                   "the run on a read-only folder named no file of the data folder: " + r.output);
-    if (o.check_write_reason)
-        checks.expect(says_any(said, {"Read-only file system", "read-only"}),
+    checks.expect(says_any(said, {"Read-only file system", "read-only"}),
                       "the run on a read-only folder did not give the system's reason: " + r.output);
-    if (o.check_read_only_list) {
-        std::string why;
-        const auto listed = prefs_list(o.lbar, f.data, f.scratch, why);
-        checks.expect(listed && *listed == kept.settings, "lbar prefs list on the read-only folder: " + why);
-    }
+    std::string why;
+    const auto listed = prefs_list(o.lbar, f.data, f.scratch, why);
+    checks.expect(listed && *listed == kept.settings, "lbar prefs list on the read-only folder: " + why);
     checks.expect(disk.set_read_only(false), "cannot make the folder writable again");
     check_kept(o, f, kept, checks, "after the read-only run");
     std::cout << "read-only folder: exit " << r.status << ", nothing lost\n";
@@ -368,9 +357,6 @@ Options parse(int argc, char** argv) {
         else if (a == "--seed") o.seed = std::stoull(value());
         else if (a == "--lbar") o.lbar = value();
         else if (a == "--work") o.work = value();
-        else if (a == "--check-stale-temp") o.check_stale_temp = true;
-        else if (a == "--check-read-only-list") o.check_read_only_list = true;
-        else if (a == "--check-write-reason") o.check_write_reason = true;
         else throw std::invalid_argument("unknown option " + a);
     }
     if (o.mode != "kill" && o.mode != "full-disk" && o.mode != "read-only")
