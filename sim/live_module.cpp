@@ -1,5 +1,8 @@
 #include "sim/live_module.h"
 
+#include <system_error>
+#include <thread>
+
 #include "geo/stop_screen.h"
 #include "module.h"
 #include "platform/app_data.h"
@@ -109,13 +112,33 @@ std::unique_ptr<SettingsStore> open_settings(const fs::path& data_dir) {
 
 }  // namespace
 
+// Made first and gone last: everything else uses them.
+struct LiveModule::Stores {
+    explicit Stores(const LiveModuleOptions& options)
+        : content(open_content(options.content_dir)), settings(open_settings(options.data_dir)) {}
+    ~Stores() {
+        // The store's last checkpoint waits on the disk, and the release of the parsed
+        // content on memory: they go side by side. Without a thread, one after the other.
+        try {
+            const std::jthread closing([this] { settings.reset(); });
+            content.reset();
+        } catch (const std::system_error&) {
+        }
+    }
+    Stores(const Stores&) = delete;
+    Stores& operator=(const Stores&) = delete;
+
+    std::unique_ptr<Content> content;
+    std::unique_ptr<SettingsStore> settings;
+};
+
 // In the order they are made; they go in the reverse order.
 struct LiveModule::Parts {
-    Parts(const Scenario& setup, const LiveModuleOptions& options)
-        : content(open_content(options.content_dir)),
-          settings(open_settings(options.data_dir)),
+    Parts(const Scenario& setup, const LiveModuleOptions& options, Stores& stores)
+        : content(*stores.content),
+          settings(*stores.settings),
           app_data(options.data_dir),
-          engine(EngineServices{log, *content, *settings, app_data, host, location, device},
+          engine(EngineServices{log, content, settings, app_data, host, location, device},
                  engine_options(setup, options)) {}
 
     static EngineOptions engine_options(const Scenario& setup, const LiveModuleOptions& options) {
@@ -125,12 +148,12 @@ struct LiveModule::Parts {
         return eo;
     }
 
-    std::unique_ptr<Content> content;
+    Content& content;
     Log log;
     HostBridge host;
     SimulatedLocationProvider location;
     SimulatedDeviceSensors device;
-    std::unique_ptr<SettingsStore> settings;
+    SettingsStore& settings;
     AppDataFolder app_data;
     Engine engine;
     std::optional<Recorder> rec;        // once the inputs are known to be good
@@ -141,7 +164,8 @@ struct LiveModule::Parts {
 };
 
 LiveModule::LiveModule(const Scenario& setup, const LiveModuleOptions& options) {
-    parts_ = std::make_unique<Parts>(setup, options);
+    stores_ = std::make_unique<Stores>(options);
+    parts_ = std::make_unique<Parts>(setup, options, *stores_);
     Parts& p = *parts_;
     p.start_scene = setup.start_scene;
     const DeviceSetup& dev = setup.device;
@@ -162,7 +186,7 @@ LiveModule::LiveModule(const Scenario& setup, const LiveModuleOptions& options) 
 
     register_module_types(p.engine.types());
     std::vector<std::pair<std::string, Vec2>> image_sizes;
-    auto problems = pre_run_problems(setup, *p.content, options.content_dir, p.engine.types(), &image_sizes);
+    auto problems = pre_run_problems(setup, p.content, options.content_dir, p.engine.types(), &image_sizes);
     if (!image_sizes.empty()) p.device.simulated_ar().set_image_sizes(std::move(image_sizes));
     if (!problems.empty()) {
         std::string msg = "the content cannot be used:";
@@ -196,7 +220,7 @@ LiveModule::LiveModule(const Scenario& setup, const LiveModuleOptions& options) 
         if (name == geo::kStopScene) {
             // The key of the reason that stopped it holds 0; a stop for the time clears the
             // location's.
-            const bool location = p.settings->get_int(geo::kStoppedLocationKey) == std::optional<std::int64_t>(0);
+            const bool location = p.settings.get_int(geo::kStoppedLocationKey) == std::optional<std::int64_t>(0);
             const auto& seen = rec.scenes();
             rec.stop(location ? "location" : "time", seen.empty() ? std::string() : seen.back());
         }
@@ -209,10 +233,13 @@ LiveModule::LiveModule(const Scenario& setup, const LiveModuleOptions& options) 
         p.player->apply_due();
         if (p.render_next) p.engine.request_render();
     });
-    seed_settings(*p.settings, setup);
+    seed_settings(p.settings, setup);
 }
 
-LiveModule::~LiveModule() = default;
+LiveModule::~LiveModule() {
+    // The module and its recorder go before the stores they use.
+    parts_.reset();
+}
 
 void LiveModule::start() {
     Parts& p = *parts_;
@@ -249,7 +276,7 @@ void LiveModule::step(bool render) {
 
 Engine& LiveModule::engine() { return parts_->engine; }
 const Engine& LiveModule::engine() const { return parts_->engine; }
-SettingsStore& LiveModule::settings() { return *parts_->settings; }
+SettingsStore& LiveModule::settings() { return parts_->settings; }
 SimulatedDeviceSensors& LiveModule::device() { return parts_->device; }
 Recorder& LiveModule::recorder() { return *parts_->rec; }
 double LiveModule::time() const { return parts_->engine.time().unscaled_time; }

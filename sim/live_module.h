@@ -69,7 +69,9 @@ public:
     bool all_applied() const;
 
 private:
+    struct Stores;  // the content and the settings store, which outlive the rest
     struct Parts;
+    std::unique_ptr<Stores> stores_;
     std::unique_ptr<Parts> parts_;
     bool until_reached_ = false;
 };

@@ -108,7 +108,11 @@ long long Recorder::error_count(RunError::Kind kind) const {
 
 void Recorder::write_report(Value report) const {
     if (!out_dir_) throw std::logic_error("a run without an output folder has no report");
-    replace_file(*out_dir_ / "report.json", to_json(report, 2) + "\n");
+    write_report_file(*out_dir_, report);
+}
+
+void write_report_file(const std::filesystem::path& out_dir, const Value& report) {
+    replace_file(out_dir / "report.json", to_json(report, 2) + "\n");
 }
 
 void Recorder::flush() {

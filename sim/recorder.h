@@ -98,8 +98,7 @@ public:
     // In the order they were written; a photo written again appears once, at its last time.
     const std::vector<WrittenPhoto>& photos() const { return photos_; }
 
-    // report.json, written whole through a temporary file: a failed write keeps the old
-    // one. Throws std::runtime_error naming the file and the system's reason.
+    // report.json, written as write_report_file does.
     void write_report(Value report) const;
     // Throws std::runtime_error naming events.jsonl and the system's reason when a line
     // could not be written.
@@ -122,5 +121,9 @@ private:
     std::vector<Stop> stops_;
     std::map<std::pair<RunError::Kind, std::string>, std::size_t> error_index_;  // into errors_
 };
+
+// OUT_DIR/report.json, written whole through a temporary file: a failed write keeps the
+// old one. Throws std::runtime_error naming the file and the system's reason.
+void write_report_file(const std::filesystem::path& out_dir, const Value& report);
 
 }  // namespace lbar::sim

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
+#include <memory>
+#include <system_error>
 
 #include "platform/engine.h"
 #include "platform/own_binary.h"
@@ -32,6 +35,26 @@ fs::path builtin_content_dir() {
 
 fs::path builtin_demo_scenario() { return builtin_content_dir() / "demo" / "scenario.json"; }
 
+namespace {
+
+// report.json is written while the module shuts down: both wait mostly on the disk
+// (the file's sync, the settings store's last checkpoint). Both are done on return.
+void write_report_during_shutdown(std::unique_ptr<LiveModule> module, const fs::path& out_dir, const Value& report) {
+    std::future<void> written;
+    try {
+        written = std::async(std::launch::async, [&] { write_report_file(out_dir, report); });
+    } catch (const std::system_error&) {
+        // No thread to spare: one after the other.
+    }
+    module.reset();
+    if (written.valid())
+        written.get();
+    else
+        write_report_file(out_dir, report);
+}
+
+}  // namespace
+
 RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std::ostream& progress) {
     // Everything that can be wrong with the inputs is found before the first frame.
     LiveModuleOptions lo;
@@ -39,7 +62,8 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     lo.data_dir = options.data_dir.value_or(options.out_dir / "appdata");
     lo.seed = options.seed;
     lo.out_dir = options.out_dir;
-    LiveModule live(scenario, lo);
+    auto module = std::make_unique<LiveModule>(scenario, lo);
+    LiveModule& live = *module;
     const bool dump_frames = options.frames_dir.has_value();
     if (dump_frames) {
         std::error_code ec;
@@ -125,7 +149,7 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
     report.set("stops", std::move(stops));
     add_run_sections(report, rec, settings);
     rec.flush();
-    rec.write_report(std::move(report));
+    write_report_during_shutdown(std::move(module), options.out_dir, report);
     return summary;
 }
 

@@ -384,12 +384,22 @@ std::unique_ptr<Content::Preload> Content::begin_preload(std::vector<fs::path> f
     auto p = std::make_unique<Preload>();
     Preload& pre = *p;
     pre.files = std::move(files);
+    std::unordered_map<std::string, std::size_t> seen;
     for (std::size_t i = 0; i < pre.files.size(); ++i) {
         const std::string& key = pre.files[i].native();
-        if (cache_.count(key) || pre.slot_of.count(key)) continue;
-        pre.slot_of.emplace(key, pre.todo.size());
+        if (cache_.count(key) || !seen.emplace(key, i).second) continue;
         pre.todo.push_back(i);
     }
+    // The largest files first: the time to parse them all is at least that of the
+    // largest, and no more when it does not start last.
+    std::vector<std::uintmax_t> sizes(pre.files.size(), 0);
+    for (const std::size_t i : pre.todo) {
+        std::error_code ec;
+        const auto size = fs::file_size(pre.files[i], ec);
+        if (!ec) sizes[i] = size;
+    }
+    std::stable_sort(pre.todo.begin(), pre.todo.end(), [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+    for (std::size_t k = 0; k < pre.todo.size(); ++k) pre.slot_of.emplace(pre.files[pre.todo[k]].native(), k);
     pre.parsed.resize(pre.todo.size());
     pre.parser.resize(pre.todo.size());
     pre.cached.resize(pre.todo.size());
