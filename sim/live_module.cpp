@@ -1,5 +1,6 @@
 #include "sim/live_module.h"
 
+#include <future>
 #include <system_error>
 #include <thread>
 
@@ -93,10 +94,7 @@ void seed_settings(SettingsStore& store, const Scenario& s) {
 
 std::unique_ptr<Content> open_content(const fs::path& dir) {
     try {
-        auto content = std::make_unique<Content>(dir);
-        // The check reads every file: they are parsed while the phone is set up.
-        content->start_preload();
-        return content;
+        return std::make_unique<Content>(dir);
     } catch (const ContentError& e) {
         throw ScenarioError(e.what());
     }
@@ -114,8 +112,22 @@ std::unique_ptr<SettingsStore> open_settings(const fs::path& data_dir) {
 
 // Made first and gone last: everything else uses them.
 struct LiveModule::Stores {
-    explicit Stores(const LiveModuleOptions& options)
-        : content(open_content(options.content_dir)), settings(open_settings(options.data_dir)) {}
+    explicit Stores(const LiveModuleOptions& options) : content(open_content(options.content_dir)) {
+        // The settings store opens while the content's files are listed and their
+        // parsing starts (the check reads every file: they are parsed while the phone is
+        // set up). Without a thread, one after the other.
+        std::future<std::unique_ptr<SettingsStore>> opening;
+        try {
+            opening = std::async(std::launch::async, open_settings, options.data_dir);
+        } catch (const std::system_error&) {
+        }
+        try {
+            content->start_preload();
+        } catch (const ContentError& e) {
+            throw ScenarioError(e.what());
+        }
+        settings = opening.valid() ? opening.get() : open_settings(options.data_dir);
+    }
     ~Stores() {
         // The store's last checkpoint waits on the disk, and the release of the parsed
         // content on memory: they go side by side. Without a thread, one after the other.

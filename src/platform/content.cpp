@@ -513,9 +513,11 @@ const Value* Content::template_object(std::string_view path) const {
     return load_cached(root_ / "templates" / (std::string(path) + ".json"));
 }
 
-std::optional<fs::path> Content::resource_file(std::string_view path) const {
+namespace {
+
+std::optional<fs::path> find_resource(const fs::path& root, std::string_view path) {
     if (!is_safe_relative(path)) return std::nullopt;
-    const fs::path base = root_ / "resources" / std::string(path);
+    const fs::path base = root / "resources" / std::string(path);
     std::error_code ec;
     if (fs::is_regular_file(base, ec)) return base;
     const fs::path dir = base.parent_path();
@@ -529,9 +531,24 @@ std::optional<fs::path> Content::resource_file(std::string_view path) const {
     return matches.front();
 }
 
+}  // namespace
+
+// A resource found is kept; one missing is looked for again, since it may be put there.
+std::optional<fs::path> Content::resource_file(std::string_view path) const {
+    const std::string key(path);
+    if (const auto it = resource_files_.find(key); it != resource_files_.end()) return it->second;
+    auto file = find_resource(root_, path);
+    if (file) resource_files_.emplace(key, *file);
+    return file;
+}
+
 std::optional<std::string> Content::text_resource(std::string_view path) const {
-    auto file = resource_file(path);
-    return file ? read_text(*file) : std::nullopt;
+    const std::string key(path);
+    if (const auto it = resource_texts_.find(key); it != resource_texts_.end()) return it->second;
+    const auto file = resource_file(path);
+    auto text = file ? read_text(*file) : std::nullopt;
+    if (text) resource_texts_.emplace(key, *text);
+    return text;
 }
 
 std::vector<std::string> Content::scene_names() const {

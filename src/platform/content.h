@@ -36,6 +36,8 @@ public:
     // ContentError (file, line, column, what) when its file does not parse.
     const Value* scene(std::string_view name) const;
     const Value* template_object(std::string_view path) const;
+    // A resource found is looked up and read once: several parts read the same ones
+    // (the quest's configuration, the reference images).
     std::optional<std::string> text_resource(std::string_view path) const;
     std::optional<std::filesystem::path> resource_file(std::string_view path) const;
     std::vector<std::string> scene_names() const;
@@ -74,6 +76,8 @@ private:
     // By the file's path as text: comparing paths part by part costs more than the
     // lookups they serve.
     mutable std::unordered_map<std::string, std::optional<Value>> cache_;
+    mutable std::unordered_map<std::string, std::filesystem::path> resource_files_;
+    mutable std::unordered_map<std::string, std::string> resource_texts_;
     mutable std::unique_ptr<Preload> running_;  // one started and not yet taken
     mutable std::unique_ptr<Preload> parked_;   // the last one finished
 };
