@@ -103,9 +103,11 @@ RunSummary run_scenario(const Scenario& scenario, const RunOptions& options, std
         }
     }
     if (printed_progress) progress << '\n';
+    SettingsStore& settings = live.settings();
+    // The module sets nothing more: the store's syncs go on while the run reports.
+    settings.start_checkpoint();
     // Every frame file is complete before the run reports.
     if (frame_writer) frame_writer->finish();
-    SettingsStore& settings = live.settings();
 
     RunSummary summary;
     summary.frames = engine.time().frame_count;

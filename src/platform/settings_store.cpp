@@ -8,6 +8,7 @@
 #include <limits>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace lbar {
@@ -135,6 +136,9 @@ struct SettingsStore::Impl {
     // Keys whose damage was reported: a module may read a key every frame, and one line
     // says it. A set or a remove of the key forgets it.
     mutable std::set<std::string, std::less<>> reported;
+    // Last, so it is joined first: its connection must be gone before the store's own
+    // closes, or that close would leave the WAL and its index behind.
+    std::jthread checkpointing;
 
     [[noreturn]] void fail(const std::string& what) const {
         if ((sqlite3_errcode(db.get()) & 0xff) == SQLITE_NOTADB) {
@@ -413,6 +417,24 @@ SettingsStore::SettingsStore(const std::filesystem::path& db_file) : impl_(std::
 }
 
 SettingsStore::~SettingsStore() = default;
+
+void SettingsStore::start_checkpoint() {
+    if (impl_->checkpointing.joinable()) return;
+    try {
+        impl_->checkpointing = std::jthread([file = impl_->file] {
+            // Best effort: whatever it leaves, the close checkpoints.
+            sqlite3* raw = nullptr;
+            // A connection finds the file in WAL mode with its first read; before that a
+            // checkpoint does nothing.
+            if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK &&
+                sqlite3_exec(raw, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK)
+                sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            sqlite3_close_v2(raw);
+        });
+    } catch (const std::system_error&) {
+        // No thread: the close does it all.
+    }
+}
 
 SettingsSnapshot SettingsStore::read_only(const std::filesystem::path& db_file) {
     refuse_links(db_file);

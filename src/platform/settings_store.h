@@ -68,6 +68,13 @@ public:
     // Every entry that is not damaged, sorted by key.
     std::vector<std::pair<std::string, Entry>> all() const;
 
+    // Starts copying what SQLite's log holds into the file itself, with the syncs that
+    // make it last, on a connection and thread of its own; this store reads and writes
+    // on meanwhile. Closing the store waits for it, and then has little left to do when
+    // nothing was set since: a caller about to close the store starts this first, and
+    // does other work while the disk syncs.
+    void start_checkpoint();
+
     // Told of each damaged entry the first time it is read: "settings store FILE: the
     // entry "KEY" is damaged (WHAT)".
     using WarningSink = std::function<void(std::string_view)>;

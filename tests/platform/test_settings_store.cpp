@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -454,6 +455,47 @@ TEST_F(SettingsStoreTest, NewOrEmptyFileBecomesAWalStoreThatKeepsItsEntries) {
         EXPECT_EQ(first_text(db(), "SELECT value FROM entries WHERE key = 'name'"), "Ana");
         const SettingsStore reopened(db());
         EXPECT_EQ(reopened.get_text("name"), "Ana");
+    }
+}
+
+// A checkpoint started ahead of the close runs on its own connection while the store
+// goes on: sets made meanwhile, or a reader of another program, lose nothing, and the
+// close leaves the file whole with no side files.
+TEST_F(SettingsStoreTest, ACheckpointStartedBeforeTheCloseLosesNothingAndLeavesNoSideFiles) {
+    struct Case {
+        const char* name;
+        int sets_after;      // sets made once the checkpoint started
+        bool other_reader;   // another connection reads throughout
+    };
+    for (const Case c : {Case{"nothing set after", 0, false}, Case{"sets during it", 200, false},
+                         Case{"beside a reader", 50, true}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove(db());
+        {
+            SettingsStore store(db());
+            for (int i = 0; i < 100; ++i) store.set_int("before/" + std::to_string(i), i);
+            std::optional<SettingsStore> reader;
+            if (c.other_reader) {
+                reader.emplace(db());
+                EXPECT_EQ(reader->get_int("before/7"), 7);
+            }
+            store.start_checkpoint();
+            store.start_checkpoint();  // once is enough; a second call changes nothing
+            for (int i = 0; i < c.sets_after; ++i) store.set_text("after/" + std::to_string(i), std::to_string(i));
+            if (reader) {
+                EXPECT_EQ(reader->get_int("before/99"), 99);
+            }
+        }
+        EXPECT_FALSE(fs::exists(dir_ / "settings.db-wal"));
+        EXPECT_FALSE(fs::exists(dir_ / "settings.db-shm"));
+        const SettingsSnapshot kept = SettingsStore::read_only(db());
+        EXPECT_EQ(kept.entries.size(), static_cast<std::size_t>(100 + c.sets_after));
+        const SettingsStore reopened(db());
+        EXPECT_EQ(reopened.get_int("before/42"), 42);
+        if (c.sets_after > 0) {
+            const std::string last = std::to_string(c.sets_after - 1);
+            EXPECT_EQ(reopened.get_text("after/" + last), last);
+        }
     }
 }
 
