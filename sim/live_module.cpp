@@ -249,6 +249,8 @@ LiveModule::LiveModule(const Scenario& setup, const LiveModuleOptions& options) 
 }
 
 LiveModule::~LiveModule() {
+    // The store's syncs go on while the module shuts down.
+    if (parts_) parts_->settings.start_checkpoint();
     // The module and its recorder go before the stores they use.
     parts_.reset();
 }

@@ -402,10 +402,13 @@ SettingsStore::SettingsStore(const std::filesystem::path& db_file) : impl_(std::
     // process never loses a set that returned. Only an OS crash or power loss can drop
     // the last few commits (never corrupting the file); FULL would close that too at the
     // price of an fsync per set, which the module's frequent small sets cannot afford.
-    // A new file is made without syncs: until its table is there it holds nothing to
-    // lose, and the syncs of making it and of the switch to WAL would be most of the
-    // time it takes to open.
-    if (!has_table) impl_->exec("PRAGMA synchronous=OFF", "cannot set the sync mode");
+    // A new file is made without syncs, and its switch to WAL without a journal file:
+    // until its table is there it holds nothing to lose, and the syncs and the journal
+    // would be most of the time it takes to open.
+    if (!has_table) {
+        impl_->exec("PRAGMA synchronous=OFF", "cannot set the sync mode");
+        impl_->exec("PRAGMA journal_mode=MEMORY", "cannot set the journal mode");
+    }
     impl_->exec("PRAGMA journal_mode=WAL", "cannot switch to WAL mode");
     if (!has_table) impl_->exec(kCreateTable, "cannot create the entries table");
     impl_->exec("PRAGMA synchronous=NORMAL", "cannot set the sync mode");
