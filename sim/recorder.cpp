@@ -112,7 +112,8 @@ void Recorder::write_report(Value report) const {
 }
 
 void write_report_file(const std::filesystem::path& out_dir, const Value& report) {
-    replace_file(out_dir / "report.json", to_json(report, 2) + "\n");
+    // Made again by every run: whole, but not worth the syncs.
+    replace_file(out_dir / "report.json", to_json(report, 2) + "\n", Durability::Atomic);
 }
 
 void Recorder::flush() {

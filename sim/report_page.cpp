@@ -350,7 +350,7 @@ fs::path write_report_page(const fs::path& out_dir) {
 
     const fs::path file = out_dir / "report.html";
     // A failed write names the system's reason and keeps the old page.
-    replace_file(file, html.str());
+    replace_file(file, html.str(), Durability::Atomic);  // made again from report.json at will
     return file;
 }
 

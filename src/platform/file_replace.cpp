@@ -63,7 +63,7 @@ TempFile create_temp_beside(int dir_fd, const std::string& target, const std::fi
 }  // namespace
 
 void replace_file_in(int dir_fd, const std::string& name, std::span<const std::uint8_t> bytes,
-                     const std::filesystem::path& shown) {
+                     const std::filesystem::path& shown, Durability durability) {
     TempFile tmp = create_temp_beside(dir_fd, name, shown);
     const auto* p = bytes.data();
     std::size_t left = bytes.size();
@@ -76,26 +76,26 @@ void replace_file_in(int dir_fd, const std::string& name, std::span<const std::u
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    // The data must be on disk before the rename makes it the file; otherwise a crash
-    // could leave the new name pointing at a short or empty file. A full disk may show
-    // only here or at the close.
-    if (::fsync(tmp.fd()) != 0) write_error(shown, errno_text(errno));
+    // A synced file has its data on disk before the rename makes it the file; otherwise
+    // a power loss could leave the new name pointing at a short or empty file. A full
+    // disk may show only here or at the close.
+    if (durability == Durability::Synced && ::fsync(tmp.fd()) != 0) write_error(shown, errno_text(errno));
     if (tmp.close() != 0) write_error(shown, errno_text(errno));
     if (::renameat(dir_fd, tmp.name().c_str(), dir_fd, name.c_str()) != 0) write_error(shown, errno_text(errno));
     tmp.mark_renamed();
     // Makes the rename itself durable. Best effort: the new file is already complete.
-    ::fsync(dir_fd);
+    if (durability == Durability::Synced) ::fsync(dir_fd);
 }
 
-void replace_file(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
+void replace_file(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, Durability durability) {
     const auto folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
     const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir) write_error(file, errno_text(errno));
-    replace_file_in(dir.get(), file.filename().string(), bytes, file);
+    replace_file_in(dir.get(), file.filename().string(), bytes, file, durability);
 }
 
-void replace_file(const std::filesystem::path& file, std::string_view text) {
-    replace_file(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+void replace_file(const std::filesystem::path& file, std::string_view text, Durability durability) {
+    replace_file(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), durability);
 }
 
 std::optional<TemporaryFileName> parse_temporary_file_name(std::string_view s) {

@@ -21,15 +21,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Whether the new file and its name are on the disk when the call returns, or only
+// replaced whole: readers see the old file or the new one either way, but a power loss
+// may undo an unsynced replacement. Files a run makes again each time need no syncs;
+// the user's own (photos, settings) do.
+enum class Durability { Synced, Atomic };
+
 // Replaces `name` (one path component) in the folder open as `dir_fd`. The rename takes
 // the place of whatever stands at the name without following it. `shown` names the file
 // in errors.
 void replace_file_in(int dir_fd, const std::string& name, std::span<const std::uint8_t> bytes,
-                     const std::filesystem::path& shown);
+                     const std::filesystem::path& shown, Durability durability = Durability::Synced);
 
 // Replaces the file at that path; its folder must exist.
-void replace_file(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
-void replace_file(const std::filesystem::path& file, std::string_view text);
+void replace_file(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+                  Durability durability = Durability::Synced);
+void replace_file(const std::filesystem::path& file, std::string_view text, Durability durability = Durability::Synced);
 
 // What a file name of the temporary form says: the target's name and the writer's pid.
 struct TemporaryFileName {

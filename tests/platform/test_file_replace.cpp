@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -18,6 +19,37 @@ namespace lbar {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string read_whole(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Synced or only atomic, a replacement is whole, leaves nothing beside it, and a write
+// that cannot be made names the file and keeps the old one.
+TEST(ReplaceFile, ReplacesWholeAndKeepsTheOldFileWhenTheWriteFails) {
+    for (const Durability d : {Durability::Synced, Durability::Atomic}) {
+        SCOPED_TRACE(d == Durability::Synced ? "synced" : "atomic");
+        testing::TempDir dir;
+        const fs::path file = dir.path() / "report.json";
+        replace_file(file, std::string_view("old"), d);
+        replace_file(file, std::string_view("the new text"), d);
+        EXPECT_EQ(read_whole(file), "the new text");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
+
+        // A folder standing at the name: the rename fails, the folder stays.
+        const fs::path blocked = dir.path() / "blocked";
+        fs::create_directories(blocked / "inside");
+        try {
+            replace_file(blocked, std::string_view("text"), d);
+            ADD_FAILURE() << "no error";
+        } catch (const FileWriteError& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(blocked.string()));
+        }
+        EXPECT_TRUE(fs::is_directory(blocked / "inside"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 2) << "no temporary file left";
+    }
+}
 
 TEST(TemporaryFileName, OnlyTheExactFormOfOurOwnIsRecognised) {
     const struct {
