@@ -1,5 +1,6 @@
 #include "sim/live_module.h"
 
+#include <functional>
 #include <future>
 #include <system_error>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "platform/host_bridge.h"
 #include "platform/log.h"
 #include "platform/png.h"
+#include "platform/registry.h"
 #include "platform/render/render_components.h"
 #include "platform/settings_store.h"
 #include "sim/checks.h"
@@ -112,7 +114,9 @@ std::unique_ptr<SettingsStore> open_settings(const fs::path& data_dir) {
 
 // Made first and gone last: everything else uses them.
 struct LiveModule::Stores {
-    explicit Stores(const LiveModuleOptions& options) : content(open_content(options.content_dir)) {
+    // `meanwhile` is done while the settings store opens.
+    Stores(const LiveModuleOptions& options, const std::function<void()>& meanwhile)
+        : content(open_content(options.content_dir)) {
         // The settings store opens while the content's files are listed and their
         // parsing starts (the check reads every file: they are parsed while the phone is
         // set up). Without a thread, one after the other.
@@ -126,6 +130,7 @@ struct LiveModule::Stores {
         } catch (const ContentError& e) {
             throw ScenarioError(e.what());
         }
+        meanwhile();
         settings = opening.valid() ? opening.get() : open_settings(options.data_dir);
     }
     ~Stores() {
@@ -176,9 +181,12 @@ struct LiveModule::Parts {
 };
 
 LiveModule::LiveModule(const Scenario& setup, const LiveModuleOptions& options) {
-    stores_ = std::make_unique<Stores>(options);
+    // The module's types are registered while the settings store opens.
+    TypeRegistry types;
+    stores_ = std::make_unique<Stores>(options, [&types] { register_module_types(types); });
     parts_ = std::make_unique<Parts>(setup, options, *stores_);
     Parts& p = *parts_;
+    p.engine.types() = std::move(types);
     p.start_scene = setup.start_scene;
     const DeviceSetup& dev = setup.device;
     p.device.set_culture(Culture::from_name(dev.locale));
@@ -196,7 +204,6 @@ LiveModule::LiveModule(const Scenario& setup, const LiveModuleOptions& options) 
     screen.safe_width = safe[2];
     screen.safe_height = safe[3];
 
-    register_module_types(p.engine.types());
     std::vector<std::pair<std::string, Vec2>> image_sizes;
     auto problems = pre_run_problems(setup, p.content, options.content_dir, p.engine.types(), &image_sizes);
     if (!image_sizes.empty()) p.device.simulated_ar().set_image_sizes(std::move(image_sizes));
