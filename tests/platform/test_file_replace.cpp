@@ -20,11 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_whole(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Synced or only atomic, a replacement is whole, leaves nothing beside it, and a write
 // that cannot be made names the file and keeps the old one.
 TEST(ReplaceFile, ReplacesWholeAndKeepsTheOldFileWhenTheWriteFails) {
@@ -34,7 +29,7 @@ TEST(ReplaceFile, ReplacesWholeAndKeepsTheOldFileWhenTheWriteFails) {
         const fs::path file = dir.path() / "report.json";
         replace_file(file, std::string_view("old"), d);
         replace_file(file, std::string_view("the new text"), d);
-        EXPECT_EQ(read_whole(file), "the new text");
+        EXPECT_EQ(testing::read_file(file), "the new text");
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
 
         // A folder standing at the name: the rename fails, the folder stays.

@@ -1,13 +1,12 @@
 #include "platform/json_parallel.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/json.h"
+#include "support/engine_fixture.h"
 
 namespace lbar {
 namespace {
@@ -47,13 +46,6 @@ void expect_same_as_whole(std::string_view text) {
     EXPECT_EQ(split.column, whole.column);
 }
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string nested_arrays(int levels) { return std::string(static_cast<std::size_t>(levels), '[') + std::string(static_cast<std::size_t>(levels), ']'); }
 
 TEST(JsonParallel, EveryContentFileReadsAsTheWholeDoes) {
@@ -61,7 +53,7 @@ TEST(JsonParallel, EveryContentFileReadsAsTheWholeDoes) {
     for (const auto& e : fs::recursive_directory_iterator(LBAR_CONTENT_DIR)) {
         if (!e.is_regular_file() || e.path().extension() != ".json") continue;
         SCOPED_TRACE(e.path().string());
-        const std::string text = read_file(e.path());
+        const std::string text = testing::read_file(e.path());
         if (find_member_array(text, "objects")) ++split;
         expect_same_as_whole(text);
     }

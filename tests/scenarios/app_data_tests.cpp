@@ -17,19 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // The built-in content, with the visitor centre's photo kept under another name.
 fs::path content_saving_photo_as(const Workspace& ws, const std::string& name) {
     const auto content = ws.path() / "content";
     fs::copy(fs::path(LBAR_SCENARIO_DIR).parent_path().parent_path() / "content", content, fs::copy_options::recursive);
     const auto scene = content / "scenes" / "A00VisitorCentreImageOverlay.json";
-    std::string text = read_text(scene);
+    std::string text = read_file(scene);
     const std::string old = "\"/release_best_image.png\"";
     const auto at = text.find(old);
     if (at == std::string::npos) throw std::runtime_error("the scene no longer names its photo");
@@ -65,7 +58,7 @@ TEST(AppData, APhotoIsNeverWrittenThroughALinkOutOfTheDataFolder) {
 
         const auto r = run_in(ws, scenario("share_photo_point.json"), {"--content", content.string(), "--data", data.string()});
         ASSERT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_EQ(read_text(elsewhere / "best.png"), "the user's own file");
+        EXPECT_EQ(read_file(elsewhere / "best.png"), "the user's own file");
         EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1) << "nothing added";
         const std::string want = "cannot write " + (data / "album" / "best.png").string() + ": " +
                                  (data / c.link).string() + " is a symbolic link";
@@ -200,7 +193,7 @@ TEST(AppData, AFullDiskIsNamedWithTheSystemsReasonAndTheOldFileIsKept) {
         bool named = false;
         for (const auto& e : r->report["errors"]) named = named || e["text"].get<std::string>().find(want) != std::string::npos;
         EXPECT_TRUE(named) << "want \"" << want << "\" in " << r->report["errors"].dump();
-        EXPECT_EQ(read_text(ws.path() / "kept.png"), "the old photo");
+        EXPECT_EQ(read_file(ws.path() / "kept.png"), "the old photo");
     }
     // The output folder on a full disk: the run ends with the reason, the old report kept.
     {
@@ -217,7 +210,7 @@ TEST(AppData, AFullDiskIsNamedWithTheSystemsReasonAndTheOldFileIsKept) {
         EXPECT_NE(r->err.find("cannot write " + (out / "events.jsonl").string() + ": No space left on device"),
                   std::string::npos)
             << r->err;
-        EXPECT_EQ(read_text(ws.path() / "kept.json"), "the old report");
+        EXPECT_EQ(read_file(ws.path() / "kept.json"), "the old report");
     }
 }
 

@@ -20,13 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::vector<Json> inputs(const RunResult& r, const std::string& kind) {
     std::vector<Json> out;
     for (const auto& e : r.of_type("input"))
@@ -47,7 +40,7 @@ void make_walk_report(WalkReport& w) {
     ASSERT_EQ(w.run.exit_code, 0) << w.run.err;
     w.report = run_lbar({"report", (w.ws.path() / "out").string()});
     ASSERT_EQ(w.report.exit_code, 0) << w.report.err;
-    w.html = read_text(w.ws.path() / "out" / "report.html");
+    w.html = read_file(w.ws.path() / "out" / "report.html");
     ASSERT_FALSE(w.html.empty());
 }
 
@@ -321,7 +314,7 @@ TEST(ReportJson, ListsThePhotosWrittenWithTheirCaptionsAndRatings) {
     // The report page shows them, the bytes inside the page.
     const auto page = run_lbar({"report", (ws.path() / "out").string()});
     ASSERT_EQ(page.exit_code, 0) << page.err;
-    const std::string html = read_text(ws.path() / "out" / "report.html");
+    const std::string html = read_file(ws.path() / "out" / "report.html");
     EXPECT_NE(html.find("src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
     EXPECT_NE(html.find("rating 10 / 10"), std::string::npos);
 }

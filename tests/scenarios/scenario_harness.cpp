@@ -13,14 +13,14 @@ namespace lbar::scenario_test {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
+
+namespace {
 
 // Single quotes keep every argument literal for the shell.
 std::string quote(const std::string& s) {

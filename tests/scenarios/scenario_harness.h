@@ -44,6 +44,9 @@ private:
     std::filesystem::path dir_;
 };
 
+// The file's bytes; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& p);
+
 // A scenario from tests/scenarios by file name.
 std::filesystem::path scenario(const std::string& name);
 

@@ -14,13 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 TEST(RecorderWrites, AReportThatDoesNotFitSaysWhyAndKeepsTheOldOne) {
     testing::TempDir dir;
     const auto out = dir.path() / "out";
@@ -40,7 +33,7 @@ TEST(RecorderWrites, AReportThatDoesNotFitSaysWhyAndKeepsTheOldOne) {
         } catch (const std::runtime_error& e) {
             what = e.what();
         }
-        return what + "|" + read_text(out / "report.json");
+        return what + "|" + testing::read_file(out / "report.json");
     });
     if (!seen) GTEST_SKIP() << "no mount namespace for a small disk here";
     // Once it said only "write failed".

@@ -25,6 +25,8 @@ struct LogLine {
 
 // Writes the text to the file, making its folders first.
 void write_file(const std::filesystem::path& file, const std::string& text);
+// The file's bytes; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& file);
 
 // A folder under the system temp dir, removed with the object.
 class TempDir {
