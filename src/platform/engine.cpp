@@ -23,8 +23,11 @@ Engine::~Engine() {
     in_teardown_ = true;
     routines_.clear();
     invokes_.clear();
-    for (auto& r : std::vector<std::shared_ptr<GameObject>>(roots_))
-        if (!r->destroyed()) destroy_now(*r);
+    // No hook runs now, so nothing adds or removes objects: every top-level object is
+    // ended where it stands and all go at once (taking each out of the list in turn
+    // would move the rest of it every time).
+    for (auto& r : roots_)
+        if (!r->destroyed()) end_object(*r);
     roots_.clear();
     graveyard_.clear();
 }
@@ -391,13 +394,17 @@ void Engine::destroy_component_state(Component& c) {
     if (c.awoken_) lists_hold_destroyed_ = true;
 }
 
-void Engine::destroy_now(GameObject& object) {
+void Engine::end_object(GameObject& object) {
     object.mark_destroyed();
     std::function<void(GameObject&)> end_components = [&](GameObject& o) {
         for (auto& c : o.components_) destroy_component_state(*c);
         for (auto& ch : o.children_) end_components(*ch);
     };
     end_components(object);
+}
+
+void Engine::destroy_now(GameObject& object) {
+    end_object(object);
     // Detach; the object itself is freed at the end of the frame, so code running on
     // it (a component destroying its own object) never runs on freed memory.
     auto& list = object.parent_ ? object.parent_->children_ : roots_;

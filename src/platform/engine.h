@@ -266,6 +266,9 @@ private:
     void refresh_frame_state(const Component& c);
     void awaken(GameObject& object);
     void destroy_now(GameObject& object);
+    // Ends the components of the object and of all below it and marks it destroyed,
+    // leaving it where it is.
+    void end_object(GameObject& object);
     void destroy_component_state(Component& c);
     void start_routine(Component& owner, Routine r);
     void stop_routines(const Component& owner);
