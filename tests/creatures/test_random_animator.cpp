@@ -43,8 +43,8 @@ constexpr const char* kDino = R"({
 constexpr int kUntouched = 99;  // an AnimateIndex no request sets
 
 struct DinoScene {
-    fs::path root = fs::temp_directory_path() /
-                    ("lbar-dino-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    testing::TempDir dir;  // of this test alone: test runs side by side must not share it
+    fs::path root = dir.path();
     std::unique_ptr<testing::EngineFixture> f;
     GameObject* camera = nullptr;
     GameObject* dino = nullptr;
@@ -91,10 +91,7 @@ struct DinoScene {
         if (setup) setup(*ra);
         dino->set_active(true);
     }
-    ~DinoScene() {
-        f.reset();
-        fs::remove_all(root);
-    }
+    ~DinoScene() { f.reset(); }
     void seconds(double s) { f->frames(static_cast<int>(std::lround(s * 60))); }
     const std::vector<SoundPlay>& sounds() const { return f->device.sounds(); }
     // Steps frames until the state is entered and examined: the animator changes it

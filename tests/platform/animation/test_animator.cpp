@@ -32,8 +32,8 @@ constexpr const char* kBird = R"({
       {"from": "Idle", "to": "Empty", "when": [["AnimateIndex", "==", 3]], "duration": 0}]}]})";
 
 struct AnimatedScene {
-    fs::path root = fs::temp_directory_path() / ("lbar-anim-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    testing::TempDir dir;  // of this test alone: test runs side by side must not share it
+    fs::path root = dir.path();
     std::unique_ptr<testing::EngineFixture> f;
     Animator* animator = nullptr;
 
@@ -48,10 +48,7 @@ struct AnimatedScene {
         animator->controller = ResourcePath{"animation/bird"};
         bird.set_active(true);
     }
-    ~AnimatedScene() {
-        f.reset();
-        fs::remove_all(root);
-    }
+    ~AnimatedScene() { f.reset(); }
     std::string state() const { return animator->GetCurrentAnimatorStateInfo(0).name; }
     // Frames at 60 a second.
     void seconds(double s) { f->frames(static_cast<int>(std::lround(s * 60))); }
@@ -138,7 +135,8 @@ TEST(AnimatorController, AFaultyControllerNamesItsFileAndTheFault) {
         {R"({"layers": [{"name": "L", "states": [{"name": "A", "length": 0}]}]})", "must be more than 0"},
         {R"({"layers": [{"name": "L", "states": [{"name": "A"}]}], "speed": 2})", "unknown field \"speed\""},
     };
-    const fs::path root = fs::temp_directory_path() / "lbar-anim-faults";
+    const testing::TempDir dir;
+    const fs::path& root = dir.path();
     fs::create_directories(root / "scenes");
     fs::create_directories(root / "resources" / "animation");
     for (const auto& [text, needle] : cases) {
@@ -153,7 +151,6 @@ TEST(AnimatorController, AFaultyControllerNamesItsFileAndTheFault) {
         }
     }
     EXPECT_THROW(read_animator_controller(Content(root), "animation/none"), ContentError);
-    fs::remove_all(root);
 }
 
 }  // namespace

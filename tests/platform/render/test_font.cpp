@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/render/font.h"
+#include "support/engine_fixture.h"
 
 namespace lbar {
 namespace {
@@ -190,13 +191,12 @@ TEST(FontLoading, MissingOrMalformedFontDrawsNothing) {
 }
 
 TEST(FontLoading, AFolderOrAnEmptyFileIsNoFontAndARealOneReadsWhole) {
-    const auto dir = std::filesystem::temp_directory_path() / "lbar_font_loading";
-    std::filesystem::create_directories(dir);
+    const lbar::testing::TempDir temp;
+    const auto& dir = temp.path();
     EXPECT_FALSE(FontRenderer::from_file(dir.string())) << "a folder";
     const auto empty = dir / "empty.ttf";
     { std::ofstream(empty.string()); }
     EXPECT_FALSE(FontRenderer::from_file(empty.string()));
-    std::filesystem::remove_all(dir);
     // The system font read from its file measures as the default one does.
     const FontRenderer system;
     ASSERT_TRUE(system.loaded());
