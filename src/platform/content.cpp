@@ -14,25 +14,11 @@
 #include <thread>
 
 #include "platform/json.h"
-#include "platform/json_parallel.h"
 #include "platform/registry.h"
 
 namespace lbar {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// A long scene's objects are read on a few threads: the longest scene would otherwise
-// be read by one thread while the others wait for it.
-Value parse_content_file(std::string_view text) {
-    constexpr std::size_t kLongText = 64 * 1024;
-    constexpr unsigned kThreads = 3;
-    if (text.size() < kLongText) return parse_json(text);
-    return parse_json_parallel(text, "objects", std::min(kThreads, std::max(1u, std::thread::hardware_concurrency())));
-}
-
-}  // namespace
 
 namespace {
 
@@ -264,7 +250,7 @@ const Value* Content::load_cached(const fs::path& file) const {
     }
     try {
         auto& slot = cache_[file.native()];
-        slot = parse_content_file(*text);
+        slot = parse_json(*text);
         return &*slot;
     } catch (const JsonError& e) {
         cache_.erase(file.native());
@@ -354,7 +340,7 @@ struct Content::Preload {
             } counted{*this};
             parser[k] = who;
             try {
-                if (auto text = read_text(files[todo[k]])) parsed[k] = parse_content_file(*text);
+                if (auto text = read_text(files[todo[k]])) parsed[k] = parse_json(*text);
             } catch (const JsonError&) {
                 // load_cached reports it with its place.
             }
