@@ -63,11 +63,16 @@ std::string scenario_label(const Scenario& s) {
 
 }  // namespace
 
-std::vector<std::string> pre_run_problems(const Scenario& scenario, const Content& content,
-                                          const fs::path& content_dir, const TypeRegistry& types,
-                                          std::vector<std::pair<std::string, Vec2>>* image_sizes) {
+std::vector<std::string> content_problems(const Content& content, const TypeRegistry& types) {
     auto problems = content.validate(types);
     for (auto& p : module_content_problems(content)) problems.push_back(std::move(p));
+    return problems;
+}
+
+std::vector<std::string> scenario_content_problems(const Scenario& scenario, const Content& content,
+                                                   const fs::path& content_dir,
+                                                   std::vector<std::pair<std::string, Vec2>>* image_sizes) {
+    std::vector<std::string> problems;
     if (!content.scene(scenario.start_scene))
         problems.push_back(content_dir.string() + ": no scene \"" + scenario.start_scene +
                            "\" (the scenario's start_scene)");
@@ -92,6 +97,15 @@ std::vector<std::string> pre_run_problems(const Scenario& scenario, const Conten
     } catch (const ContentError&) {
         // module_content_problems has named it already.
     }
+    return problems;
+}
+
+std::vector<std::string> pre_run_problems(const Scenario& scenario, const Content& content,
+                                          const fs::path& content_dir, const TypeRegistry& types,
+                                          std::vector<std::pair<std::string, Vec2>>* image_sizes) {
+    auto problems = content_problems(content, types);
+    for (auto& p : scenario_content_problems(scenario, content, content_dir, image_sizes))
+        problems.push_back(std::move(p));
     return problems;
 }
 

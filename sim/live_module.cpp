@@ -11,6 +11,7 @@
 #include "platform/png.h"
 #include "platform/render/render_components.h"
 #include "platform/settings_store.h"
+#include "sim/checked_content.h"
 #include "sim/checks.h"
 #include "sim/device_player.h"
 #include "sim/input_record.h"
@@ -88,9 +89,11 @@ void seed_settings(SettingsStore& store, const Scenario& s) {
     }
 }
 
-std::unique_ptr<Content> open_content(const fs::path& dir) {
+std::shared_ptr<const Content> open_content(const LiveModuleOptions& options) {
+    // Shares the checked content's life.
+    if (options.content) return {options.content, &options.content->content()};
     try {
-        auto content = std::make_unique<Content>(dir);
+        auto content = std::make_shared<Content>(options.content_dir);
         // The check reads every file: they are parsed while the phone is set up.
         content->start_preload();
         return content;
@@ -112,7 +115,7 @@ std::unique_ptr<SettingsStore> open_settings(const fs::path& data_dir) {
 // In the order they are made; they go in the reverse order.
 struct LiveModule::Parts {
     Parts(const Scenario& setup, const LiveModuleOptions& options)
-        : content(open_content(options.content_dir)),
+        : content(open_content(options)),
           settings(open_settings(options.data_dir)),
           app_data(options.data_dir),
           engine(EngineServices{log, *content, *settings, app_data, host, location, device},
@@ -125,7 +128,7 @@ struct LiveModule::Parts {
         return eo;
     }
 
-    std::unique_ptr<Content> content;
+    std::shared_ptr<const Content> content;
     Log log;
     HostBridge host;
     SimulatedLocationProvider location;
@@ -162,7 +165,9 @@ LiveModule::LiveModule(const Scenario& setup, const LiveModuleOptions& options) 
 
     register_module_types(p.engine.types());
     std::vector<std::pair<std::string, Vec2>> image_sizes;
-    auto problems = pre_run_problems(setup, *p.content, options.content_dir, p.engine.types(), &image_sizes);
+    auto problems = options.content ? options.content->problems() : content_problems(*p.content, p.engine.types());
+    for (auto& problem : scenario_content_problems(setup, *p.content, p.content->root(), &image_sizes))
+        problems.push_back(std::move(problem));
     if (!image_sizes.empty()) p.device.simulated_ar().set_image_sizes(std::move(image_sizes));
     if (!problems.empty()) {
         std::string msg = "the content cannot be used:";
