@@ -57,6 +57,16 @@ std::string with_line(const std::string& problem) {
     return file.string() + ":" + std::to_string(line) + ": " + where;
 }
 
+// A scene file that does not parse is there: the content's check names what is wrong
+// with it, among all its other problems.
+bool has_scene(const Content& content, const std::string& name) {
+    try {
+        return content.scene(name) != nullptr;
+    } catch (const ContentError&) {
+        return true;
+    }
+}
+
 std::string scenario_label(const Scenario& s) {
     return s.file.empty() ? std::string("the scenario") : s.file.string();
 }
@@ -73,11 +83,11 @@ std::vector<std::string> scenario_content_problems(const Scenario& scenario, con
                                                    const fs::path& content_dir,
                                                    std::vector<std::pair<std::string, Vec2>>* image_sizes) {
     std::vector<std::string> problems;
-    if (!content.scene(scenario.start_scene))
+    if (!has_scene(content, scenario.start_scene))
         problems.push_back(content_dir.string() + ": no scene \"" + scenario.start_scene +
                            "\" (the scenario's start_scene)");
     // A run that waits for a scene that cannot come would never end, or end unnoticed.
-    if (scenario.until_scene && !content.scene(*scenario.until_scene))
+    if (scenario.until_scene && !has_scene(content, *scenario.until_scene))
         problems.push_back(scenario_label(scenario) + ": \"until_scene\": no scene \"" + *scenario.until_scene +
                            "\" in " + content_dir.string());
     // A scenario that shows an image the content cannot recognise tests nothing.
