@@ -1,6 +1,6 @@
 // The lines of a live session over a pipe (`lbar session`), run on the built-in
-// content with a fresh data folder. Steps are cut to half a second each, and the
-// lines to 64, so one input stays a short run.
+// content with a fresh data folder, on a small phone set up by a set-up file. Steps
+// are cut to half a second each, and the lines to 64, so one input stays a short run.
 #include <filesystem>
 #include <sstream>
 #include <string>
