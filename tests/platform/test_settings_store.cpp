@@ -179,6 +179,13 @@ TEST_F(SettingsStoreTest, DatabaseOfAnotherShapeIsRefusedAndLeftIntact) {
         {"composite key",
          "CREATE TABLE entries(key TEXT, type INTEGER, value, PRIMARY KEY(key, type))",
          "wrong columns"},
+        // Columns that change what is stored: every entry set would read back as damaged.
+        {"types kept as decimals", "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type IREALER NOT NULL, value)",
+         "wrong columns"},
+        {"values kept as texts", "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value TEXT)",
+         "wrong columns"},
+        {"keys kept as numbers", "CREATE TABLE entries(key NUMERIC PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
+         "wrong columns"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,6 +202,17 @@ TEST_F(SettingsStoreTest, DatabaseOfAnotherShapeIsRefusedAndLeftIntact) {
         // Still the same database, with its own tables.
         raw_sql(db(), "SELECT x FROM marker");
     }
+}
+
+TEST_F(SettingsStoreTest, ATableDeclaredInOtherWordsOfTheSameKindsOpensAndKeepsWhatIsSet) {
+    raw_sql(db(), "CREATE TABLE entries(key VARCHAR(64) PRIMARY KEY NOT NULL, type INT NOT NULL, value BLOB);"
+                  "INSERT INTO entries VALUES('007', 0, 7)");
+    SettingsStore store(db());
+    EXPECT_EQ(store.get_int("007"), std::optional<std::int64_t>(7));
+    store.set_text("n", "12");
+    store.set_float("f", 0.5f);
+    EXPECT_EQ(store.get_text("n"), std::optional<std::string>("12"));
+    EXPECT_EQ(store.get_float("f"), std::optional<float>(0.5f));
 }
 
 TEST_F(SettingsStoreTest, ALinkAtTheStoreOrItsSideFilesIsRefusedAndNotFollowed) {
