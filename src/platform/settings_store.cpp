@@ -243,6 +243,18 @@ bool SettingsStore::Impl::check_shape(bool may_create) {
     }
     objects.reset();
 
+    // Texts and keys are kept as the bytes given only in a UTF-8 database: one in
+    // UTF-16 turns whatever is not UTF-8 into other characters.
+    Statement encoding = prepare("PRAGMA encoding");
+    if (sqlite3_step(encoding.get()) != SQLITE_ROW) fail("cannot read the database's text encoding");
+    const auto* named = reinterpret_cast<const char*>(sqlite3_column_text(encoding.get(), 0));
+    const std::string text_encoding = named ? named : "";
+    if (text_encoding != "UTF-8") {
+        throw SettingsError("settings store " + file.string() + ": the file is a SQLite database in " +
+                            text_encoding + ", not UTF-8; it was left as it is");
+    }
+    encoding.reset();
+
     if (!any_object) {
         if (may_create) exec(kCreateTable, "cannot create the entries table");
         return may_create;

@@ -204,6 +204,29 @@ TEST_F(SettingsStoreTest, DatabaseOfAnotherShapeIsRefusedAndLeftIntact) {
     }
 }
 
+TEST_F(SettingsStoreTest, ADatabaseInUtf16IsRefusedAndLeftIntact) {
+    // Its texts would not read back as the bytes set when they are not UTF-8.
+    const char* schemas[] = {
+        "PRAGMA encoding='UTF-16le'; CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
+        // Nothing in it yet, but its encoding is set.
+        "PRAGMA encoding='UTF-16be'; CREATE TABLE t(x); DROP TABLE t",
+    };
+    for (const char* schema : schemas) {
+        SCOPED_TRACE(schema);
+        fs::remove(db());
+        raw_sql(db(), schema);
+        const auto before = read_all(db());
+        try {
+            SettingsStore store(db());
+            ADD_FAILURE() << "opened a database in UTF-16";
+        } catch (const SettingsError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(db().string()));
+            EXPECT_THAT(e.what(), HasSubstr("UTF-16"));
+        }
+        EXPECT_EQ(read_all(db()), before);
+    }
+}
+
 TEST_F(SettingsStoreTest, ATableDeclaredInOtherWordsOfTheSameKindsOpensAndKeepsWhatIsSet) {
     raw_sql(db(), "CREATE TABLE entries(key VARCHAR(64) PRIMARY KEY NOT NULL, type INT NOT NULL, value BLOB);"
                   "INSERT INTO entries VALUES('007', 0, 7)");
