@@ -25,6 +25,10 @@ struct CreateSetup {
     std::optional<std::filesystem::path> events_file;
 };
 
+// lbar_create; `content`, when given, is used when the options name its folder: many
+// short-lived modules in one process (the fuzz target's) share it.
+lbar_module* create(const lbar_options* options, std::shared_ptr<const sim::CheckedContent> content);
+
 // The module has process-wide state: one module a process holds this, from before it
 // is made until after it is gone.
 class ProcessSlot {

@@ -1,13 +1,26 @@
 // The C API's life cycle: version, options, create, destroy, the last error. Every
 // entry point runs its body guarded: nothing lets an exception out.
+#include <filesystem>
 #include <memory>
 
 #include "api/api_error.h"
 #include "api/api_module.h"
 #include "api/api_options.h"
 #include "lbar/lbar.h"
+#include "sim/checked_content.h"
 
 using namespace lbar::api;
+
+lbar_module* lbar::api::create(const lbar_options* options, std::shared_ptr<const sim::CheckedContent> content) {
+    return guarded("lbar_create", static_cast<lbar_module*>(nullptr), [&] {
+        CreateSetup setup = read_options(options);
+        std::error_code ec;
+        if (content && std::filesystem::equivalent(setup.options.content_dir, content->content().root(), ec))
+            setup.options.content = std::move(content);
+        // The host owns the module from here until lbar_destroy.
+        return std::make_unique<lbar_module>(std::move(setup)).release();
+    });
+}
 
 extern "C" {
 
@@ -21,12 +34,7 @@ LBAR_API void lbar_options_init(lbar_options* options) {
     *options = default_options();
 }
 
-LBAR_API lbar_module* lbar_create(const lbar_options* options) {
-    return guarded("lbar_create", static_cast<lbar_module*>(nullptr), [&] {
-        // The host owns the module from here until lbar_destroy.
-        return std::make_unique<lbar_module>(read_options(options)).release();
-    });
-}
+LBAR_API lbar_module* lbar_create(const lbar_options* options) { return create(options, nullptr); }
 
 LBAR_API void lbar_destroy(lbar_module* module) {
     if (!module) return;

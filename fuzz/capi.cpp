@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "api/api_module.h"
 #include "fuzz/fuzz_support.h"
 #include "lbar/lbar.h"
 
@@ -73,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const lbar::fuzz::ScratchDir dir("capi");
     static const std::string content = lbar::fuzz::builtin_content().string();
     static const std::string data_dir = (dir.path() / "appdata").string();
+    static lbar::fuzz::BuiltinContent shared;
     dir.clear();
     FuzzedDataProvider in(data, size);
     std::string s1, s2, s3, s4;
@@ -81,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.content_dir = in.ConsumeIntegralInRange(0, 15) ? content.c_str() : maybe_text(in, s1, {"/nonexistent"});
     options.data_dir = in.ConsumeIntegralInRange(0, 15) ? data_dir.c_str() : nullptr;
     options.seed = in.ConsumeIntegral<std::uint8_t>();
+    options.screen_width = lbar::fuzz::kScreenWidth;
+    options.screen_height = lbar::fuzz::kScreenHeight;
     if (in.ConsumeBool()) options.frame_rate = in.ConsumeIntegralInRange(-2, 1002);
     if (in.ConsumeBool()) options.screen_width = in.ConsumeIntegralInRange(-1, 4000);
     if (in.ConsumeBool()) options.screen_height = in.ConsumeIntegralInRange(-1, 4000);
@@ -89,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in.ConsumeBool()) options.start_scene = maybe_text(in, s4, {"Start", "ARGame", "Onboarding", "Nowhere"});
 
     Host host;
-    host.module = lbar_create(&options);
+    // lbar_create, on the content parsed once when the options name it.
+    host.module = lbar::api::create(&options, shared.next());
     if (!host.module) {
         if (lbar_last_error()[0] == '\0') property_failed("lbar_create failed without saying why", "a reason", "");
         return 0;

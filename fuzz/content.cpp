@@ -4,6 +4,7 @@
 // The folder is checked as a run checks it; content that passes is built and run for
 // a few frames.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
@@ -34,17 +35,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 1; i < files.size(); ++i)
         fuzz::write_bytes(root / "templates" / ("T" + std::to_string(i - 1) + ".json"), files[i]);
 
+    // The engine runs on the content as checked: its files are parsed once.
+    std::optional<Content> content;
     std::vector<std::string> problems;
     try {
-        const Content content(root);
-        problems = content.validate(types);
-        for (auto& p : module_content_problems(content)) problems.push_back(std::move(p));
+        content.emplace(root);
+        problems = content->validate(types);
+        for (auto& p : module_content_problems(*content)) problems.push_back(std::move(p));
     } catch (const ContentError& e) {
         problems.emplace_back(e.what());
     }
     if (!problems.empty()) return 0;
 
-    fuzz::ModuleEngine module(root, data_dir);
+    fuzz::ModuleEngine module(*content, data_dir);
     module.engine().activate_scene_now("Start");
     for (int i = 0; i < 3; ++i) module.engine().step();
     module.engine().load_scene("Start");

@@ -15,6 +15,7 @@
 #include "platform/host_bridge.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
+#include "sim/checked_content.h"
 
 namespace lbar::fuzz {
 
@@ -64,9 +65,23 @@ void property_failed(std::string_view what, std::string_view expected, std::stri
 
 fs::path builtin_content() { return LBAR_CONTENT_DIR; }
 
+BuiltinContent::BuiltinContent() = default;
+BuiltinContent::~BuiltinContent() = default;
+
+std::shared_ptr<const sim::CheckedContent> BuiltinContent::next() {
+    // Opening it costs about as much as a few dozen runs.
+    constexpr int kUses = 1000;
+    if (!content_ || uses_ == kUses) {
+        content_.reset();
+        content_ = std::make_shared<const sim::CheckedContent>(builtin_content());
+        uses_ = 0;
+    }
+    ++uses_;
+    return content_;
+}
+
 struct ModuleEngine::Services {
-    Services(const fs::path& content_dir, const fs::path& data_dir) : content(content_dir), app_data(data_dir) {}
-    Content content;
+    explicit Services(const fs::path& data_dir) : app_data(data_dir) {}
     Log log;
     HostBridge host;
     SimulatedLocationProvider location;
@@ -74,14 +89,14 @@ struct ModuleEngine::Services {
     AppDataFolder app_data;
 };
 
-ModuleEngine::ModuleEngine(const fs::path& content_dir, const fs::path& data_dir)
-    : services_(std::make_unique<Services>(content_dir, data_dir)),
+ModuleEngine::ModuleEngine(const Content& content, const fs::path& data_dir)
+    : services_(std::make_unique<Services>(data_dir)),
       settings_(std::make_unique<SettingsStore>(data_dir / "settings.db")) {
     Services& s = *services_;
     s.log.set_sink([](LogLevel, std::string_view) {});
     s.host.set_outbound_sink([](std::string_view) {});
     engine_ = std::make_unique<Engine>(
-        EngineServices{s.log, s.content, *settings_, s.app_data, s.host, s.location, s.device}, EngineOptions{});
+        EngineServices{s.log, content, *settings_, s.app_data, s.host, s.location, s.device}, EngineOptions{});
     engine_->set_input_hook([this] { services_->device.advance_frame(engine_->time().frame_count); });
     register_module_types(engine_->types());
     session_ = std::make_unique<ModuleSession>(*engine_);

@@ -11,10 +11,15 @@
 #include <vector>
 
 namespace lbar {
+class Content;
 class Engine;
 class ModuleSession;
 class SettingsStore;
 }  // namespace lbar
+
+namespace lbar::sim {
+class CheckedContent;
+}  // namespace lbar::sim
 
 namespace lbar::fuzz {
 
@@ -50,14 +55,38 @@ std::vector<std::string_view> split_files(std::string_view text);
 // keeps the input as a crash.
 [[noreturn]] void property_failed(std::string_view what, std::string_view expected, std::string_view got);
 
+// The phone screen of the whole runs: a third of a scenario's default on each side, a
+// small phone's. Every frame drawn and every photo taken costs a ninth.
+inline constexpr int kScreenWidth = 360;
+inline constexpr int kScreenHeight = 780;
+
 // The built-in content of the source tree.
 std::filesystem::path builtin_content();
 
+// The built-in content opened and checked once for many inputs: each run reads it as
+// parsed instead of parsing 780 KB again. It remembers every file looked up in it, the
+// missing ones too, so it is opened again every so many inputs: the names inputs make
+// up cannot pile up over millions of them.
+class BuiltinContent {
+public:
+    BuiltinContent();
+    ~BuiltinContent();
+    BuiltinContent(const BuiltinContent&) = delete;
+    BuiltinContent& operator=(const BuiltinContent&) = delete;
+
+    // For the next input.
+    std::shared_ptr<const sim::CheckedContent> next();
+
+private:
+    std::shared_ptr<const sim::CheckedContent> content_;
+    int uses_ = 0;
+};
+
 // An engine with the module's types and its process-wide state, on a content folder
-// and a data folder, as a run has it; log lines are dropped.
+// already opened and a data folder, as a run has it; log lines are dropped.
 class ModuleEngine {
 public:
-    ModuleEngine(const std::filesystem::path& content_dir, const std::filesystem::path& data_dir);
+    ModuleEngine(const Content& content, const std::filesystem::path& data_dir);
     ~ModuleEngine();
     ModuleEngine(const ModuleEngine&) = delete;
     ModuleEngine& operator=(const ModuleEngine&) = delete;

@@ -91,8 +91,9 @@ ScenarioEvent next_event(FuzzedDataProvider& in, std::size_t index) {
         }
         case 3:
             ev.kind = ScenarioEvent::Kind::Tap;
-            ev.payload = sim::TapEvent{in.ConsumeFloatingPointInRange(-100.0f, 1200.0f),
-                                       in.ConsumeFloatingPointInRange(-100.0f, 2500.0f)};
+            // Off the screen too.
+            ev.payload = sim::TapEvent{in.ConsumeFloatingPointInRange(-40.0f, fuzz::kScreenWidth + 40.0f),
+                                       in.ConsumeFloatingPointInRange(-40.0f, fuzz::kScreenHeight + 40.0f)};
             break;
         case 4:
             ev.kind = ScenarioEvent::Kind::Location;
@@ -123,13 +124,15 @@ ScenarioEvent next_event(FuzzedDataProvider& in, std::size_t index) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const fuzz::ScratchDir dir("host");
+    static fuzz::BuiltinContent content;
     (void)names();
     dir.clear();
     FuzzedDataProvider in(data, size);
     sim::Scenario setup;
     setup.seed = in.ConsumeIntegral<std::uint8_t>();
+    setup.device.screen = {fuzz::kScreenWidth, fuzz::kScreenHeight};
     sim::LiveModuleOptions options;
-    options.content_dir = fuzz::builtin_content();
+    options.content = content.next();
     options.data_dir = dir.path() / "appdata";
     sim::LiveModule live(setup, options);
     live.start();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
+#include "platform/content.h"
 #include "platform/engine.h"
 #include "platform/json.h"
 #include "platform/object.h"
@@ -13,7 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace lbar;
     static const fuzz::ScratchDir dir("lbar-config");
-    static fuzz::ModuleEngine module(fuzz::builtin_content(), dir.path() / "appdata");
+    static const Content content(fuzz::builtin_content());
+    static fuzz::ModuleEngine module(content, dir.path() / "appdata");
     static shell::ARManager& manager = module.engine().create_object("ARManager").add_component<shell::ARManager>();
     SettingsStore& store = module.settings();
     for (const auto& [key, entry] : store.all()) store.remove(key);

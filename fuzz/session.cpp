@@ -1,6 +1,7 @@
 // The lines of a live session over a pipe (`lbar session`), run on the built-in
-// content with a fresh data folder. Steps are cut to half a second each, and the
-// lines to 64, so one input stays a short run.
+// content with a fresh data folder, on a small phone set up by a set-up file. Steps
+// are cut to half a second each, and the lines to 64, so one input stays a short run.
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -32,12 +33,23 @@ std::string bounded_lines(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace lbar;
     static const fuzz::ScratchDir dir("session");
+    static fuzz::BuiltinContent content;
+    // The phone as a set-up file gives it, kept beside the data folder emptied each time.
+    static const fuzz::ScratchDir setup_dir("session-setup");
+    static const std::filesystem::path setup_file = [] {
+        const auto file = setup_dir.path() / "setup.json";
+        fuzz::write_bytes(file, "{\"device\": {\"screen\": [" + std::to_string(fuzz::kScreenWidth) + ", " +
+                                    std::to_string(fuzz::kScreenHeight) + "]}}");
+        return file;
+    }();
     dir.clear();
     std::istringstream in(bounded_lines(fuzz::as_text(data, size)));
     std::ostringstream out;
     sim::SessionOptions options;
     options.content_dir = fuzz::builtin_content();
+    options.content = content.next();
     options.data_dir = dir.path() / "appdata";
+    options.setup_file = setup_file;
     const sim::SessionSummary summary = sim::run_session(in, out, options);
     // Every line the session writes is a JSON object.
     std::istringstream lines(out.str());

@@ -11,6 +11,9 @@
 # crash, hang (over 10 s), leak or running out of memory is saved in
 # build-fuzz/artifacts/<target>/ and its log is build-fuzz/logs/<target>.log.
 # Replay one: build-fuzz/fuzz/fuzz_<target> build-fuzz/artifacts/<target>/crash-...
+# --workers K runs each target as K processes sharing its corpus, each with a K-th of
+# --runs, logs build-fuzz/logs/<target>.<k>.log; their runs are summed. --no-build
+# runs the targets as they were last built (a long run goes on while the code changes).
 # BUILD_DIR and JOBS change where and how it builds. Prints a line per target (runs
 # reached, crashes, hangs, leaks); exits 1 when any target found anything.
 set -euo pipefail
@@ -20,23 +23,30 @@ targets=()
 runs=""
 seconds=""
 parallel=1
+workers=1
+build_first=1
 while (($#)); do
   case "$1" in
     --runs) runs="$2"; shift 2 ;;
     --seconds) seconds="$2"; shift 2 ;;
     --parallel) parallel="$2"; shift 2 ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --workers) workers="$2"; shift 2 ;;
+    --no-build) build_first=0; shift ;;
+    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
 [ -n "$runs$seconds" ] || seconds=60
 
-scripts/install-deps.sh
+[[ "$workers" =~ ^[1-9][0-9]*$ ]] || { echo "fuzz.sh: --workers takes a count from 1" >&2; exit 2; }
 build=${BUILD_DIR:-build-fuzz}
-jobs=${JOBS:-$(( $(nproc) < 5 ? $(nproc) : 5 ))}
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLBAR_FUZZ=ON >/dev/null
-cmake --build "$build" -j "$jobs"
+if ((build_first)); then
+  scripts/install-deps.sh
+  jobs=${JOBS:-$(( $(nproc) < 5 ? $(nproc) : 5 ))}
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLBAR_FUZZ=ON >/dev/null
+  cmake --build "$build" -j "$jobs"
+fi
 
 all=()
 for src in fuzz/*.cpp; do
@@ -68,7 +78,6 @@ run_one() {
   mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
   [ -d "$build/seeds/$t" ] && cp -n "$build/seeds/$t"/* "$corpus"/ 2>/dev/null || true
   local args=(-timeout=10 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/")
-  [ -n "$runs" ] && args+=(-runs="$runs")
   [ -n "$seconds" ] && args+=(-max_total_time="$seconds")
   # Inputs a few kilobytes long do for a JSON text (the longest seeds would slow
   # every run); a run of the module needs a few hundred bytes from the start.
@@ -79,18 +88,30 @@ run_one() {
   esac
   local dict; dict=$(dict_of "$t")
   [ -f "$dict" ] && args+=(-dict="$dict")
-  mkdir -p "$scratch/$t"
   count() { ls "$artifacts" | grep -c "^$1-" || true; }
   local kinds=(crash timeout leak oom) before=()
   for k in "${kinds[@]}"; do before+=("$(count "$k")"); done
-  set +e
-  TMPDIR="$scratch/$t" ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$build/fuzz/fuzz_$t" "${args[@]}" "$corpus" >"$log" 2>&1
-  local rc=$?
-  set -e
-  local n; n=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
-  [ -n "$n" ] || n=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#' || true)
+  local logs=() pids=() w
+  for ((w = 1; w <= workers; w++)); do
+    local wlog=$log wargs=("${args[@]}")
+    ((workers == 1)) || wlog="$build/logs/$t.$w.log"
+    # Each worker takes its share of the runs; the first takes what does not divide.
+    [ -n "$runs" ] && wargs+=(-runs="$(( runs / workers + (w == 1 ? runs % workers : 0) ))")
+    logs+=("$wlog")
+    mkdir -p "$scratch/$t.$w"
+    TMPDIR="$scratch/$t.$w" ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      "$build/fuzz/fuzz_$t" "${wargs[@]}" "$corpus" >"$wlog" 2>&1 &
+    pids+=($!)
+  done
+  local rc=0 p
+  for p in "${pids[@]}"; do wait "$p" || rc=$?; done
+  local n=0 l m
+  for l in "${logs[@]}"; do
+    m=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$l" | tail -1 | grep -o '[0-9]*$' || true)
+    [ -n "$m" ] || m=$(grep -oE '^#[0-9]+' "$l" | tail -1 | tr -d '#' || true)
+    n=$(( n + ${m:-0} ))
+  done
   local found=() i total=0
   for i in "${!kinds[@]}"; do
     found+=($(( $(count "${kinds[$i]}") - before[i] )))
@@ -98,8 +119,10 @@ run_one() {
   done
   local verdict=ok
   if ((total > 0)); then verdict=FOUND; elif ((rc != 0)); then verdict="FAILED (exit $rc)"; fi
+  local where=$log
+  ((workers == 1)) || where="$build/logs/$t.*.log, $workers processes"
   printf 'fuzz %-18s %s: runs %s, crashes %s, hangs %s, leaks %s, out of memory %s (%s)\n' \
-    "$t" "$verdict" "${n:-0}" "${found[0]}" "${found[1]}" "${found[2]}" "${found[3]}" "$log"
+    "$t" "$verdict" "$n" "${found[0]}" "${found[1]}" "${found[2]}" "${found[3]}" "$where"
   [ "$verdict" = ok ]
 }
 

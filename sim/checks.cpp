@@ -57,22 +57,37 @@ std::string with_line(const std::string& problem) {
     return file.string() + ":" + std::to_string(line) + ": " + where;
 }
 
+// A scene file that does not parse is there: the content's check names what is wrong
+// with it, among all its other problems.
+bool has_scene(const Content& content, const std::string& name) {
+    try {
+        return content.scene(name) != nullptr;
+    } catch (const ContentError&) {
+        return true;
+    }
+}
+
 std::string scenario_label(const Scenario& s) {
     return s.file.empty() ? std::string("the scenario") : s.file.string();
 }
 
 }  // namespace
 
-std::vector<std::string> pre_run_problems(const Scenario& scenario, const Content& content,
-                                          const fs::path& content_dir, const TypeRegistry& types,
-                                          std::vector<std::pair<std::string, Vec2>>* image_sizes) {
+std::vector<std::string> content_problems(const Content& content, const TypeRegistry& types) {
     auto problems = content.validate(types);
     for (auto& p : module_content_problems(content)) problems.push_back(std::move(p));
-    if (!content.scene(scenario.start_scene))
+    return problems;
+}
+
+std::vector<std::string> scenario_content_problems(const Scenario& scenario, const Content& content,
+                                                   const fs::path& content_dir,
+                                                   std::vector<std::pair<std::string, Vec2>>* image_sizes) {
+    std::vector<std::string> problems;
+    if (!has_scene(content, scenario.start_scene))
         problems.push_back(content_dir.string() + ": no scene \"" + scenario.start_scene +
                            "\" (the scenario's start_scene)");
     // A run that waits for a scene that cannot come would never end, or end unnoticed.
-    if (scenario.until_scene && !content.scene(*scenario.until_scene))
+    if (scenario.until_scene && !has_scene(content, *scenario.until_scene))
         problems.push_back(scenario_label(scenario) + ": \"until_scene\": no scene \"" + *scenario.until_scene +
                            "\" in " + content_dir.string());
     // A scenario that shows an image the content cannot recognise tests nothing.
@@ -92,6 +107,15 @@ std::vector<std::string> pre_run_problems(const Scenario& scenario, const Conten
     } catch (const ContentError&) {
         // module_content_problems has named it already.
     }
+    return problems;
+}
+
+std::vector<std::string> pre_run_problems(const Scenario& scenario, const Content& content,
+                                          const fs::path& content_dir, const TypeRegistry& types,
+                                          std::vector<std::pair<std::string, Vec2>>* image_sizes) {
+    auto problems = content_problems(content, types);
+    for (auto& p : scenario_content_problems(scenario, content, content_dir, image_sizes))
+        problems.push_back(std::move(p));
     return problems;
 }
 

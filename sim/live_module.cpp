@@ -17,6 +17,7 @@
 #include "platform/registry.h"
 #include "platform/render/render_components.h"
 #include "platform/settings_store.h"
+#include "sim/checked_content.h"
 #include "sim/checks.h"
 #include "sim/device_player.h"
 #include "sim/input_record.h"
@@ -94,9 +95,11 @@ void seed_settings(SettingsStore& store, const Scenario& s) {
     }
 }
 
-std::unique_ptr<Content> open_content(const fs::path& dir) {
+std::shared_ptr<const Content> open_content(const LiveModuleOptions& options) {
+    // Shares the checked content's life.
+    if (options.content) return {options.content, &options.content->content()};
     try {
-        return std::make_unique<Content>(dir);
+        return std::make_shared<const Content>(options.content_dir);
     } catch (const ContentError& e) {
         throw ScenarioError(e.what());
     }
@@ -115,8 +118,7 @@ std::unique_ptr<SettingsStore> open_settings(const fs::path& data_dir) {
 // Made first and gone last: everything else uses them.
 struct LiveModule::Stores {
     // `meanwhile` is done while the settings store opens.
-    Stores(const LiveModuleOptions& options, const std::function<void()>& meanwhile)
-        : content(open_content(options.content_dir)) {
+    Stores(const LiveModuleOptions& options, const std::function<void()>& meanwhile) : content(open_content(options)) {
         // The settings store opens while the content's files are listed and their
         // parsing starts (the check reads every file: they are parsed while the phone is
         // set up). Without a thread, one after the other.
@@ -125,10 +127,13 @@ struct LiveModule::Stores {
             opening = std::async(std::launch::async, open_settings, options.data_dir);
         } catch (const std::system_error&) {
         }
-        try {
-            content->start_preload();
-        } catch (const ContentError& e) {
-            throw ScenarioError(e.what());
+        // Content checked before is parsed already.
+        if (!options.content) {
+            try {
+                content->start_preload();
+            } catch (const ContentError& e) {
+                throw ScenarioError(e.what());
+            }
         }
         meanwhile();
         settings = opening.valid() ? opening.get() : open_settings(options.data_dir);
@@ -145,7 +150,7 @@ struct LiveModule::Stores {
     Stores(const Stores&) = delete;
     Stores& operator=(const Stores&) = delete;
 
-    std::unique_ptr<Content> content;
+    std::shared_ptr<const Content> content;
     std::unique_ptr<SettingsStore> settings;
 };
 
@@ -165,7 +170,7 @@ struct LiveModule::Parts {
         return eo;
     }
 
-    Content& content;
+    const Content& content;
     Log log;
     HostBridge host;
     SimulatedLocationProvider location;
@@ -205,7 +210,9 @@ LiveModule::LiveModule(const Scenario& setup, const LiveModuleOptions& options) 
     screen.safe_height = safe[3];
 
     std::vector<std::pair<std::string, Vec2>> image_sizes;
-    auto problems = pre_run_problems(setup, p.content, options.content_dir, p.engine.types(), &image_sizes);
+    auto problems = options.content ? options.content->problems() : content_problems(p.content, p.engine.types());
+    for (auto& problem : scenario_content_problems(setup, p.content, p.content.root(), &image_sizes))
+        problems.push_back(std::move(problem));
     if (!image_sizes.empty()) p.device.simulated_ar().set_image_sizes(std::move(image_sizes));
     if (!problems.empty()) {
         std::string msg = "the content cannot be used:";

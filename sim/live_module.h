@@ -19,8 +19,13 @@ class SimulatedDeviceSensors;
 
 namespace lbar::sim {
 
+class CheckedContent;
+
 struct LiveModuleOptions {
     std::filesystem::path content_dir;
+    // The content already opened and checked, used instead of opening content_dir:
+    // many short runs in one process share it.
+    std::shared_ptr<const CheckedContent> content;
     std::filesystem::path data_dir;     // settings.db and the module's files
     std::optional<std::uint64_t> seed;  // overrides the setup's
     // Where events.jsonl goes (and report.json, when the caller writes one); none:

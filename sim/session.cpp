@@ -88,6 +88,7 @@ SessionSummary run_session(std::istream& in, std::ostream& out, const SessionOpt
     }
     LiveModuleOptions lo;
     lo.content_dir = options.content_dir;
+    lo.content = options.content;
     lo.data_dir = options.data_dir;
     lo.seed = options.seed;
     lo.listeners.line = [&out](std::string_view line) { out << line << '\n'; };

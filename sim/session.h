@@ -5,12 +5,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 
 namespace lbar::sim {
 
+class CheckedContent;
+
 struct SessionOptions {
     std::filesystem::path content_dir;
+    std::shared_ptr<const CheckedContent> content;  // as LiveModuleOptions::content
     std::filesystem::path data_dir;
     std::optional<std::uint64_t> seed;
     // The device and the first scene as a scenario file gives them (its events are

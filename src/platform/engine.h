@@ -62,7 +62,7 @@ public:
 // While the engine lives, the settings store's warnings (a damaged entry) go to its log.
 struct EngineServices {
     Log& log;
-    Content& content;
+    const Content& content;
     SettingsStore& settings;
     AppDataFolder& app_data;
     HostBridge& host;
@@ -87,7 +87,7 @@ public:
 
     // Services.
     Log& log() const { return services_.log; }
-    Content& content() const { return services_.content; }
+    const Content& content() const { return services_.content; }
     SettingsStore& settings() const { return services_.settings; }
     AppDataFolder& app_data() const { return services_.app_data; }
     HostBridge& host() const { return services_.host; }

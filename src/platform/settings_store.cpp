@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <limits>
 #include <set>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -18,6 +20,21 @@ namespace {
 // declared type so SQLite keeps each value in the storage class it was bound with.
 constexpr const char* kCreateTable =
     "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)";
+
+// What SQLite turns the values stored in a column into, by the column's declared type
+// (its type affinity).
+enum class Affinity { Integer, Text, None, Real, Numeric };
+
+Affinity affinity_of(std::string_view declared) {
+    std::string t(declared);
+    for (char& c : t) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    const auto has = [&t](const char* part) { return t.find(part) != std::string::npos; };
+    if (has("INT")) return Affinity::Integer;
+    if (has("CHAR") || has("CLOB") || has("TEXT")) return Affinity::Text;
+    if (has("BLOB") || t.empty()) return Affinity::None;
+    if (has("REAL") || has("FLOA") || has("DOUB")) return Affinity::Real;
+    return Affinity::Numeric;
+}
 
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -230,6 +247,18 @@ bool SettingsStore::Impl::check_shape(bool may_create) {
     }
     objects.reset();
 
+    // Texts and keys are kept as the bytes given only in a UTF-8 database: one in
+    // UTF-16 turns whatever is not UTF-8 into other characters.
+    Statement encoding = prepare("PRAGMA encoding");
+    if (sqlite3_step(encoding.get()) != SQLITE_ROW) fail("cannot read the database's text encoding");
+    const auto* named = reinterpret_cast<const char*>(sqlite3_column_text(encoding.get(), 0));
+    const std::string text_encoding = named ? named : "";
+    if (text_encoding != "UTF-8") {
+        throw SettingsError("settings store " + file.string() + ": the file is a SQLite database in " +
+                            text_encoding + ", not UTF-8; it was left as it is");
+    }
+    encoding.reset();
+
     if (!any_object) {
         if (may_create) exec(kCreateTable, "cannot create the entries table");
         return may_create;
@@ -240,9 +269,13 @@ bool SettingsStore::Impl::check_shape(bool may_create) {
                             "was left as it is");
     }
 
-    // Expect exactly key (the primary key), type, value, in that order.
-    Statement info = prepare("SELECT name, pk FROM pragma_table_info('entries')");
+    // Expect exactly key (the primary key), type, value, in that order, declared so that
+    // they keep what is set as it was set: a column of another affinity turns a type
+    // into a decimal, a number into a text or a text into a number, and the entry reads
+    // back as damaged.
+    Statement info = prepare("SELECT name, pk, type FROM pragma_table_info('entries')");
     static constexpr const char* expected[] = {"key", "type", "value"};
+    static constexpr Affinity affinities[] = {Affinity::Text, Affinity::Integer, Affinity::None};
     std::size_t n = 0;
     bool ok = true;
     for (;;) {
@@ -251,7 +284,9 @@ bool SettingsStore::Impl::check_shape(bool may_create) {
         if (rc != SQLITE_ROW) fail("cannot read the entries table's columns");
         const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 0));
         const int pk = sqlite3_column_int(info.get(), 1);
-        if (n >= 3 || !name || sqlite3_stricmp(name, expected[n]) != 0 || pk != (n == 0 ? 1 : 0)) {
+        const auto* declared = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 2));
+        if (n >= 3 || !name || sqlite3_stricmp(name, expected[n]) != 0 || pk != (n == 0 ? 1 : 0) ||
+            affinity_of(declared ? declared : "") != affinities[n]) {
             ok = false;
         }
         ++n;
@@ -259,7 +294,8 @@ bool SettingsStore::Impl::check_shape(bool may_create) {
     if (!ok || n != 3) {
         throw SettingsError("settings store " + file.string() +
                             ": the entries table has the wrong columns (expected key as the "
-                            "primary key, type, value); it was left as it is");
+                            "primary key, type, value, declared as text, integer and no type); "
+                            "it was left as it is");
     }
     return true;
 }

@@ -180,6 +180,13 @@ TEST_F(SettingsStoreTest, DatabaseOfAnotherShapeIsRefusedAndLeftIntact) {
         {"composite key",
          "CREATE TABLE entries(key TEXT, type INTEGER, value, PRIMARY KEY(key, type))",
          "wrong columns"},
+        // Columns that change what is stored: every entry set would read back as damaged.
+        {"types kept as decimals", "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type IREALER NOT NULL, value)",
+         "wrong columns"},
+        {"values kept as texts", "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value TEXT)",
+         "wrong columns"},
+        {"keys kept as numbers", "CREATE TABLE entries(key NUMERIC PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
+         "wrong columns"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,6 +203,40 @@ TEST_F(SettingsStoreTest, DatabaseOfAnotherShapeIsRefusedAndLeftIntact) {
         // Still the same database, with its own tables.
         raw_sql(db(), "SELECT x FROM marker");
     }
+}
+
+TEST_F(SettingsStoreTest, ADatabaseInUtf16IsRefusedAndLeftIntact) {
+    // Its texts would not read back as the bytes set when they are not UTF-8.
+    const char* schemas[] = {
+        "PRAGMA encoding='UTF-16le'; CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
+        // Nothing in it yet, but its encoding is set.
+        "PRAGMA encoding='UTF-16be'; CREATE TABLE t(x); DROP TABLE t",
+    };
+    for (const char* schema : schemas) {
+        SCOPED_TRACE(schema);
+        fs::remove(db());
+        raw_sql(db(), schema);
+        const auto before = read_all(db());
+        try {
+            SettingsStore store(db());
+            ADD_FAILURE() << "opened a database in UTF-16";
+        } catch (const SettingsError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(db().string()));
+            EXPECT_THAT(e.what(), HasSubstr("UTF-16"));
+        }
+        EXPECT_EQ(read_all(db()), before);
+    }
+}
+
+TEST_F(SettingsStoreTest, ATableDeclaredInOtherWordsOfTheSameKindsOpensAndKeepsWhatIsSet) {
+    raw_sql(db(), "CREATE TABLE entries(key VARCHAR(64) PRIMARY KEY NOT NULL, type INT NOT NULL, value BLOB);"
+                  "INSERT INTO entries VALUES('007', 0, 7)");
+    SettingsStore store(db());
+    EXPECT_EQ(store.get_int("007"), std::optional<std::int64_t>(7));
+    store.set_text("n", "12");
+    store.set_float("f", 0.5f);
+    EXPECT_EQ(store.get_text("n"), std::optional<std::string>("12"));
+    EXPECT_EQ(store.get_float("f"), std::optional<float>(0.5f));
 }
 
 TEST_F(SettingsStoreTest, ALinkAtTheStoreOrItsSideFilesIsRefusedAndNotFollowed) {
