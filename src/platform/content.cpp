@@ -12,6 +12,7 @@
 #include <system_error>
 #include <sstream>
 #include <thread>
+#include <unordered_set>
 
 #include "platform/json.h"
 #include "platform/registry.h"
@@ -384,10 +385,10 @@ std::unique_ptr<Content::Preload> Content::begin_preload(std::vector<fs::path> f
     auto p = std::make_unique<Preload>();
     Preload& pre = *p;
     pre.files = std::move(files);
-    std::unordered_map<std::string, std::size_t> seen;
+    std::unordered_set<std::string_view> seen;  // a file listed twice is parsed once
     for (std::size_t i = 0; i < pre.files.size(); ++i) {
         const std::string& key = pre.files[i].native();
-        if (cache_.count(key) || !seen.emplace(key, i).second) continue;
+        if (cache_.count(key) || !seen.insert(key).second) continue;
         pre.todo.push_back(i);
     }
     // The largest files first: the time to parse them all is at least that of the
