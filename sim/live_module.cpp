@@ -107,7 +107,10 @@ std::shared_ptr<const Content> open_content(const LiveModuleOptions& options) {
 
 std::unique_ptr<SettingsStore> open_settings(const fs::path& data_dir) {
     try {
-        return std::make_unique<SettingsStore>(data_dir / "settings.db");
+        auto store = std::make_unique<SettingsStore>(data_dir / "settings.db");
+        // The run's last checkpoint then waits only on the disk.
+        store->ready_checkpoint();
+        return store;
     } catch (const SettingsError& e) {
         throw ScenarioError(e.what());
     }
@@ -117,8 +120,9 @@ std::unique_ptr<SettingsStore> open_settings(const fs::path& data_dir) {
 
 // Made first and gone last: everything else uses them.
 struct LiveModule::Stores {
-    // `meanwhile` is done while the settings store opens.
-    Stores(const LiveModuleOptions& options, const std::function<void()>& meanwhile) : content(open_content(options)) {
+    // `meanwhile` is done with the content while the settings store opens.
+    Stores(const LiveModuleOptions& options, const std::function<void(const Content&)>& meanwhile)
+        : content(open_content(options)) {
         // The settings store opens while the content's files are listed and their
         // parsing starts (the check reads every file: they are parsed while the phone is
         // set up). Without a thread, one after the other.
@@ -135,7 +139,7 @@ struct LiveModule::Stores {
                 throw ScenarioError(e.what());
             }
         }
-        meanwhile();
+        meanwhile(*content);
         settings = opening.valid() ? opening.get() : open_settings(options.data_dir);
     }
     ~Stores() {
@@ -186,9 +190,22 @@ struct LiveModule::Parts {
 };
 
 LiveModule::LiveModule(const Scenario& setup, const LiveModuleOptions& options) {
-    // The module's types are registered while the settings store opens.
+    // The module's types are registered and the content is checked while the settings
+    // store opens. The store's own failure is told first, as it was found first.
     TypeRegistry types;
-    stores_ = std::make_unique<Stores>(options, [&types] { register_module_types(types); });
+    std::vector<std::string> problems;
+    std::vector<std::pair<std::string, Vec2>> image_sizes;
+    stores_ = std::make_unique<Stores>(options, [&](const Content& content) {
+        register_module_types(types);
+        problems = options.content ? options.content->problems() : content_problems(content, types);
+        for (auto& problem : scenario_content_problems(setup, content, content.root(), &image_sizes))
+            problems.push_back(std::move(problem));
+    });
+    if (!problems.empty()) {
+        std::string msg = "the content cannot be used:";
+        for (const auto& problem : problems) msg += "\n  " + problem;
+        throw ScenarioError(msg);
+    }
     parts_ = std::make_unique<Parts>(setup, options, *stores_);
     Parts& p = *parts_;
     p.engine.types() = std::move(types);
@@ -209,16 +226,7 @@ LiveModule::LiveModule(const Scenario& setup, const LiveModuleOptions& options) 
     screen.safe_width = safe[2];
     screen.safe_height = safe[3];
 
-    std::vector<std::pair<std::string, Vec2>> image_sizes;
-    auto problems = options.content ? options.content->problems() : content_problems(p.content, p.engine.types());
-    for (auto& problem : scenario_content_problems(setup, p.content, p.content.root(), &image_sizes))
-        problems.push_back(std::move(problem));
     if (!image_sizes.empty()) p.device.simulated_ar().set_image_sizes(std::move(image_sizes));
-    if (!problems.empty()) {
-        std::string msg = "the content cannot be used:";
-        for (const auto& problem : problems) msg += "\n  " + problem;
-        throw ScenarioError(msg);
-    }
 
     Recorder& rec = options.out_dir ? p.rec.emplace(*options.out_dir) : p.rec.emplace();
     rec.set_listeners(options.listeners);

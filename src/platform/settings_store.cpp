@@ -153,6 +153,9 @@ struct SettingsStore::Impl {
     // Keys whose damage was reported: a module may read a key every frame, and one line
     // says it. A set or a remove of the key forgets it.
     mutable std::set<std::string, std::less<>> reported;
+    // The connection start_checkpoint uses, opened ahead by ready_checkpoint. Closed
+    // before the store's own, as it is not the one to fold the WAL in.
+    DbHandle checkpointer;
     // Last, so it is joined first: its connection must be gone before the store's own
     // closes, or that close would leave the WAL and its index behind.
     std::jthread checkpointing;
@@ -457,18 +460,32 @@ SettingsStore::SettingsStore(const std::filesystem::path& db_file) : impl_(std::
 
 SettingsStore::~SettingsStore() = default;
 
+namespace {
+
+// A connection of its own to `file`, or none. It knows the file is in WAL mode only once
+// it has read it; before that a checkpoint does nothing.
+DbHandle open_checkpointer(const std::filesystem::path& file) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    DbHandle db(raw);
+    if (rc != SQLITE_OK || sqlite3_exec(raw, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) return {};
+    return db;
+}
+
+}  // namespace
+
+void SettingsStore::ready_checkpoint() {
+    if (!impl_->checkpointer && !impl_->checkpointing.joinable()) impl_->checkpointer = open_checkpointer(impl_->file);
+}
+
 void SettingsStore::start_checkpoint() {
     if (impl_->checkpointing.joinable()) return;
     try {
-        impl_->checkpointing = std::jthread([file = impl_->file] {
-            // Best effort: whatever it leaves, the close checkpoints.
-            sqlite3* raw = nullptr;
-            // A connection finds the file in WAL mode with its first read; before that a
-            // checkpoint does nothing.
-            if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK &&
-                sqlite3_exec(raw, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK)
-                sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-            sqlite3_close_v2(raw);
+        impl_->checkpointing = std::jthread([file = impl_->file, db = std::move(impl_->checkpointer)]() mutable {
+            // Best effort: whatever it leaves, the close checkpoints. The log emptied
+            // here is quicker for the close to remove.
+            if (!db) db = open_checkpointer(file);
+            if (db) sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         });
     } catch (const std::system_error&) {
         // No thread: the close does it all.

@@ -74,6 +74,8 @@ public:
     // nothing was set since: a caller about to close the store starts this first, and
     // does other work while the disk syncs.
     void start_checkpoint();
+    // Opens the connection start_checkpoint will use, so that it starts with the syncs.
+    void ready_checkpoint();
 
     // Told of each damaged entry the first time it is read: "settings store FILE: the
     // entry "KEY" is damaged (WHAT)".

@@ -501,19 +501,22 @@ TEST_F(SettingsStoreTest, NewOrEmptyFileBecomesAWalStoreThatKeepsItsEntries) {
 
 // A checkpoint started ahead of the close runs on its own connection while the store
 // goes on: sets made meanwhile, or a reader of another program, lose nothing, and the
-// close leaves the file whole with no side files.
+// close leaves the file whole with no side files. So too when its connection was opened
+// before the sets it folds in.
 TEST_F(SettingsStoreTest, ACheckpointStartedBeforeTheCloseLosesNothingAndLeavesNoSideFiles) {
     struct Case {
         const char* name;
         int sets_after;      // sets made once the checkpoint started
         bool other_reader;   // another connection reads throughout
+        bool readied;        // its connection opened before the sets
     };
-    for (const Case c : {Case{"nothing set after", 0, false}, Case{"sets during it", 200, false},
-                         Case{"beside a reader", 50, true}}) {
+    for (const Case c : {Case{"nothing set after", 0, false, false}, Case{"sets during it", 200, false, false},
+                         Case{"beside a reader", 50, true, false}, Case{"readied before the sets", 20, false, true}}) {
         SCOPED_TRACE(c.name);
         fs::remove(db());
         {
             SettingsStore store(db());
+            if (c.readied) store.ready_checkpoint();
             for (int i = 0; i < 100; ++i) store.set_int("before/" + std::to_string(i), i);
             std::optional<SettingsStore> reader;
             if (c.other_reader) {
