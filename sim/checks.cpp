@@ -74,8 +74,11 @@ std::string scenario_label(const Scenario& s) {
 }  // namespace
 
 std::vector<std::string> content_problems(const Content& content, const TypeRegistry& types) {
+    // The module's resources are read while the content's files may still be parsing;
+    // their problems come after the files'.
+    auto module_problems = module_content_problems(content);
     auto problems = content.validate(types);
-    for (auto& p : module_content_problems(content)) problems.push_back(std::move(p));
+    for (auto& p : module_problems) problems.push_back(std::move(p));
     return problems;
 }
 

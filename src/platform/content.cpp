@@ -592,7 +592,10 @@ std::vector<std::string> Content::validate(const TypeRegistry& types) const {
     // file whose check needs a template that was not among them is checked here again,
     // as it would be alone.
     std::vector<std::optional<std::vector<std::string>>> found(all.size());
+    // The templates each template includes, gathered where it is checked.
+    std::vector<std::optional<std::vector<std::string>>> included(all.size());
     const Then then = [&](std::size_t i, const Value& v, const Lookup& parsed) {
+        if (i >= scene_count) collect_templates(v, included[i].emplace());
         const TemplateCheck has_template = [&](std::string_view path) -> std::optional<bool> {
             if (!is_safe_relative(path)) return false;
             const auto* slot = parsed(root_ / "templates" / (std::string(path) + ".json"));
@@ -617,16 +620,22 @@ std::vector<std::string> Content::validate(const TypeRegistry& types) const {
         // A template that includes itself, directly or through others, cannot be built.
         std::map<std::string, std::vector<std::string>> includes;
         std::map<std::string, fs::path> file_of;
-        for (const auto& f : files) {
-            const Value* v = nullptr;
-            try {
-                v = load_cached(f);
-            } catch (const ContentError&) {
-                continue;  // reported above
+        for (std::size_t k = 0; k < files.size(); ++k) {
+            const fs::path& f = files[k];
+            auto& gathered = included[scene_count + k];
+            if (!gathered) {
+                const Value* v = nullptr;
+                try {
+                    v = load_cached(f);
+                } catch (const ContentError&) {
+                    continue;  // reported above
+                }
+                if (!v) continue;
+                collect_templates(*v, gathered.emplace());
             }
-            if (!v) continue;
             const std::string name = f.lexically_relative(tdir).replace_extension().generic_string();
-            collect_templates(*v, includes[name]);
+            auto& into = includes[name];
+            into.insert(into.end(), std::make_move_iterator(gathered->begin()), std::make_move_iterator(gathered->end()));
             file_of[name] = f;
         }
         for (const auto& cycle : template_cycles(includes)) {
