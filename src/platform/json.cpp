@@ -324,10 +324,9 @@ public:
 
     std::optional<Value> read() {
         skip_space();
-        Value root;
-        if (!value(root, 0)) return std::nullopt;
+        std::optional<Value> root(value(0));
         skip_space();
-        if (p_ != end_) return std::nullopt;
+        if (failed_ || p_ != end_) return std::nullopt;
         return root;
     }
 
@@ -369,45 +368,48 @@ private:
         p_ += word.size();
         return true;
     }
-    bool value(Value& out, int depth) {
-        if (p_ == end_) return false;
+    // A form it does not take sets failed_; what it returns then is of no use. Values
+    // are returned, not assigned, so that each is made where it is kept.
+    Value fail() {
+        failed_ = true;
+        return {};
+    }
+    Value value(int depth) {
+        if (p_ == end_) return fail();
         switch (*p_) {
-            case '{': return object(out, depth + 1);
-            case '[': return array(out, depth + 1);
-            case '"': {
-                if (!string(text_)) return false;
-                out = Value(std::string(text_));  // at its size, not at the capacity it grew to
-                return true;
-            }
-            case 't': out = Value(true); return literal("true");
-            case 'f': out = Value(false); return literal("false");
-            case 'n': out = Value(); return literal("null");
-            default: return number(out);
+            case '{': return object(depth + 1);
+            case '[': return array(depth + 1);
+            case '"':
+                if (!string(text_)) return fail();
+                return Value(std::string(text_));  // at its size, not at the capacity it grew to
+            case 't': return literal("true") ? Value(true) : fail();
+            case 'f': return literal("false") ? Value(false) : fail();
+            case 'n': return literal("null") ? Value() : fail();
+            default: return number();
         }
     }
     // Members and elements are gathered on stacks shared by every level, then moved
     // into a container of their exact size: one allocation each, none wasted on growth.
-    bool object(Value& out, int depth) {
-        if (depth > json_max_depth) return false;
+    Value object(int depth) {
+        if (depth > json_max_depth) return fail();
         ++p_;
         skip_space();
         if (p_ != end_ && *p_ == '}') {
             ++p_;
-            out = Value::object();
-            return true;
+            return Value::object();
         }
         const std::size_t base = members_.size();
         Value large;  // the object once it has many members
         for (;;) {
             skip_space();
-            if (p_ == end_ || *p_ != '"' || !string(text_)) return false;
+            if (p_ == end_ || *p_ != '"' || !string(text_)) return fail();
             std::string key(text_);
             skip_space();
-            if (p_ == end_ || *p_ != ':') return false;
+            if (p_ == end_ || *p_ != ':') return fail();
             ++p_;
             skip_space();
-            Value v;
-            if (!value(v, depth)) return false;
+            Value v = value(depth);
+            if (failed_) return {};
             // A repeated key keeps its first place and takes the last value.
             if (large.is_object()) {
                 large.set(key, std::move(v));
@@ -426,49 +428,44 @@ private:
                 }
             }
             skip_space();
-            if (p_ == end_) return false;
+            if (p_ == end_) return fail();
             if (*p_ == '}') {
                 ++p_;
                 break;
             }
-            if (*p_++ != ',') return false;
+            if (*p_++ != ',') return fail();
         }
-        if (large.is_object()) {
-            out = std::move(large);
-            return true;
-        }
+        if (large.is_object()) return large;
         const auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
-        out = Value(Value::Object(std::make_move_iterator(first), std::make_move_iterator(members_.end())));
+        Value::Object members(std::make_move_iterator(first), std::make_move_iterator(members_.end()));
         members_.erase(first, members_.end());
-        return true;
+        return Value(std::move(members));
     }
-    bool array(Value& out, int depth) {
-        if (depth > json_max_depth) return false;
+    Value array(int depth) {
+        if (depth > json_max_depth) return fail();
         ++p_;
         skip_space();
         if (p_ != end_ && *p_ == ']') {
             ++p_;
-            out = Value::array();
-            return true;
+            return Value::array();
         }
         const std::size_t base = items_.size();
         for (;;) {
             skip_space();
-            Value v;
-            if (!value(v, depth)) return false;
-            items_.push_back(std::move(v));
+            items_.push_back(value(depth));
+            if (failed_) return {};
             skip_space();
-            if (p_ == end_) return false;
+            if (p_ == end_) return fail();
             if (*p_ == ']') {
                 ++p_;
                 break;
             }
-            if (*p_++ != ',') return false;
+            if (*p_++ != ',') return fail();
         }
         const auto first = items_.begin() + static_cast<std::ptrdiff_t>(base);
-        out = Value(Value::Array(std::make_move_iterator(first), std::make_move_iterator(items_.end())));
+        Value::Array items(std::make_move_iterator(first), std::make_move_iterator(items_.end()));
         items_.erase(first, items_.end());
-        return true;
+        return Value(std::move(items));
     }
     // Well-formed UTF-8 only (RFC 3629): the library refuses the rest.
     bool utf8(std::string& s) {
@@ -524,7 +521,7 @@ private:
     // Numbers of a few digits, as content has them, are made from their digits: a
     // whole number directly, a decimal one as digits / 10^places, which is correctly
     // rounded while both are exact doubles (Clinger's fast path). Others go to from_chars.
-    bool number(Value& out) {
+    Value number() {
         const char* start = p_;
         const bool negative = p_ != end_ && *p_ == '-';
         if (negative) ++p_;
@@ -536,50 +533,46 @@ private:
             count += static_cast<int>(p_ - d);
             return p_ - d;
         };
-        if (p_ == end_) return false;
+        if (p_ == end_) return fail();
         if (*p_ == '0') {
             ++p_;
             ++count;
         } else if (digits() == 0) {
-            return false;
+            return fail();
         }
         int places = -1;
         if (p_ != end_ && *p_ == '.') {
             ++p_;
             places = static_cast<int>(digits());
-            if (places == 0) return false;
+            if (places == 0) return fail();
         }
         bool exponent = false;
         if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
             ++p_;
             if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-            if (digits() == 0) return false;
+            if (digits() == 0) return fail();
             exponent = true;
         }
         if (places < 0 && !exponent) {
             if (count <= 18) {
                 const auto m = static_cast<std::int64_t>(mantissa);
-                out = Value(static_cast<long long>(negative ? -m : m));
-                return true;
+                return Value(static_cast<long long>(negative ? -m : m));
             }
             std::int64_t i = 0;
             const auto r = std::from_chars(start, p_, i);
-            if (r.ec != std::errc() || r.ptr != p_) return false;  // beyond the Int range
-            out = Value(static_cast<long long>(i));
-            return true;
+            if (r.ec != std::errc() || r.ptr != p_) return fail();  // beyond the Int range
+            return Value(static_cast<long long>(i));
         }
         if (!exponent && count <= 15) {
             static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
                                                1e12, 1e13, 1e14, 1e15};
             const double d = static_cast<double>(mantissa) / kTens[places];
-            out = Value(negative ? -d : d);
-            return true;
+            return Value(negative ? -d : d);
         }
         double d = 0;
         const auto r = std::from_chars(start, p_, d);
-        if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(d)) return false;
-        out = Value(d);
-        return true;
+        if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(d)) return fail();
+        return Value(d);
     }
 
     const char* p_;
@@ -587,6 +580,7 @@ private:
     std::vector<Value::Member> members_;
     std::vector<Value> items_;
     std::string text_;  // the string being read
+    bool failed_ = false;
 };
 
 }  // namespace
