@@ -36,9 +36,15 @@ command -v "$godot" >/dev/null 2>&1 && godot_version="$godot $("$godot" --versio
 mkdir -p "$logs"
 # Other work on the machine moves the times; the load is written beside them.
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
-# The benchmarks that state a figure first, then the others, which only print.
+# The benchmarks that state a figure, in the table's order.
 figure_benches=(scene_step_bench frame_step_bench render_frame_bench frame_dump_bench photo_encode_bench startup_bench)
-all_benches=("${figure_benches[@]}")
+# They run first, then the others, which only print. Start-up runs before them all: it
+# waits on the disk's syncs, which the files the others write (frame dumps, photos)
+# would still be flushing.
+all_benches=(startup_bench)
+for name in "${figure_benches[@]}"; do
+  [ "$name" = startup_bench ] || all_benches+=("$name")
+done
 for exe in "$build"/*_bench; do
   name="$(basename "$exe")"
   [[ " ${all_benches[*]} " == *" $name "* ]] || all_benches+=("$name")
@@ -46,6 +52,8 @@ done
 status=0
 for name in "${all_benches[@]}"; do
   echo "== $name"
+  # Nothing an earlier benchmark wrote is left for this one's syncs to flush.
+  sync
   if ! "$build/$name" 2>&1 | tee "$logs/$name.txt"; then
     echo "FAILED: $name (see $logs/$name.txt)"
     status=1
