@@ -123,9 +123,8 @@ struct LiveModule::Stores {
     // `meanwhile` is done with the content while the settings store opens.
     Stores(const LiveModuleOptions& options, const std::function<void(const Content&)>& meanwhile)
         : content(open_content(options)) {
-        // The settings store opens while the content's files are listed and their
-        // parsing starts (the check reads every file: they are parsed while the phone is
-        // set up). Without a thread, one after the other.
+        // The settings store opens while the content's files are listed, parsed and
+        // checked. Without a thread, one after the other.
         std::future<std::unique_ptr<SettingsStore>> opening;
         try {
             opening = std::async(std::launch::async, open_settings, options.data_dir);
